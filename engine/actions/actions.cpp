@@ -1,0 +1,305 @@
+#include "engine/actions/actions.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/node.h"
+#include "engine/core/sprite.h"
+
+namespace px {
+
+// --- movement -------------------------------------------------------------------------------
+
+RefPtr<MoveTo> MoveTo::create(float d, Vec2 to) { return make<MoveTo>(d, to); }
+void MoveTo::startWithTarget(Node* t) {
+    ActionInterval::startWithTarget(t);
+    from_ = t->getPosition();
+}
+void MoveTo::update(float t) { target_->setPosition(from_ + (to_ - from_) * t); }
+
+RefPtr<MoveBy> MoveBy::create(float d, Vec2 delta) { return make<MoveBy>(d, delta); }
+void MoveBy::startWithTarget(Node* t) {
+    ActionInterval::startWithTarget(t);
+    last_ = 0;
+}
+// Applies only this step's share of the delta, so concurrent relative actions add up.
+void MoveBy::update(float t) {
+    target_->setPosition(target_->getPosition() + delta_ * (t - last_));
+    last_ = t;
+}
+
+RefPtr<ScaleTo> ScaleTo::create(float d, float s) { return make<ScaleTo>(d, s, s); }
+RefPtr<ScaleTo> ScaleTo::create(float d, float sx, float sy) { return make<ScaleTo>(d, sx, sy); }
+void ScaleTo::startWithTarget(Node* t) {
+    ActionInterval::startWithTarget(t);
+    fromX_ = t->getScaleX();
+    fromY_ = t->getScaleY();
+}
+void ScaleTo::update(float t) {
+    target_->setScale(fromX_ + (toX_ - fromX_) * t, fromY_ + (toY_ - fromY_) * t);
+}
+
+RefPtr<RotateTo> RotateTo::create(float d, float deg) { return make<RotateTo>(d, deg); }
+void RotateTo::startWithTarget(Node* t) {
+    ActionInterval::startWithTarget(t);
+    from_ = t->getRotation();
+}
+void RotateTo::update(float t) { target_->setRotation(from_ + (to_ - from_) * t); }
+
+RefPtr<RotateBy> RotateBy::create(float d, float deg) { return make<RotateBy>(d, deg); }
+void RotateBy::startWithTarget(Node* t) {
+    ActionInterval::startWithTarget(t);
+    last_ = 0;
+}
+void RotateBy::update(float t) {
+    target_->setRotation(target_->getRotation() + delta_ * (t - last_));
+    last_ = t;
+}
+
+namespace {
+Vec2 bezierAt(const BezierConfig& c, float t) {
+    // Start point is the origin of the relative path.
+    float u = 1 - t;
+    float b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
+    return {b1 * c.control1.x + b2 * c.control2.x + b3 * c.end.x,
+            b1 * c.control1.y + b2 * c.control2.y + b3 * c.end.y};
+}
+}  // namespace
+
+RefPtr<BezierBy> BezierBy::create(float d, const BezierConfig& c) { return make<BezierBy>(d, c); }
+void BezierBy::startWithTarget(Node* t) {
+    ActionInterval::startWithTarget(t);
+    last_ = {};
+}
+void BezierBy::update(float t) {
+    Vec2 p = bezierAt(config_, t);
+    target_->setPosition(target_->getPosition() + (p - last_));
+    last_ = p;
+}
+
+RefPtr<BezierTo> BezierTo::create(float d, const BezierConfig& c) { return make<BezierTo>(d, c); }
+void BezierTo::startWithTarget(Node* t) {
+    BezierBy::startWithTarget(t);
+    Vec2 s = t->getPosition();
+    config_ = {absolute_.control1 - s, absolute_.control2 - s, absolute_.end - s};
+}
+
+// --- appearance -----------------------------------------------------------------------------
+
+RefPtr<FadeTo> FadeTo::create(float d, uint8_t o) { return make<FadeTo>(d, o); }
+void FadeTo::startWithTarget(Node* t) {
+    ActionInterval::startWithTarget(t);
+    from_ = t->getOpacity();
+}
+void FadeTo::update(float t) {
+    float v = float(from_) + (float(to_) - float(from_)) * t;
+    target_->setOpacity(uint8_t(std::clamp(std::lround(v), 0L, 255L)));
+}
+
+RefPtr<Blink> Blink::create(float d, int times) { return make<Blink>(d, times); }
+void Blink::startWithTarget(Node* t) {
+    ActionInterval::startWithTarget(t);
+    originalVisible_ = t->isVisible();
+}
+void Blink::update(float t) {
+    if (times_ <= 0 || t >= 1) {
+        target_->setVisible(originalVisible_);
+        return;
+    }
+    float slice = 1.0f / float(times_);
+    float m = std::fmod(t, slice);
+    target_->setVisible(m > slice / 2);
+}
+void Blink::stop() {
+    if (target_) target_->setVisible(originalVisible_);
+    ActionInterval::stop();
+}
+
+RefPtr<EaseElasticOut> EaseElasticOut::create(ActionInterval* inner, float period) {
+    return make<EaseElasticOut>(inner, period);
+}
+void EaseElasticOut::startWithTarget(Node* t) {
+    ActionInterval::startWithTarget(t);
+    inner_->startWithTarget(t);
+}
+float EaseElasticOut::ease(float t, float period) {
+    if (t <= 0 || t >= 1) return t <= 0 ? 0 : 1;
+    if (period <= 0) period = 0.3f;
+    double s = period / 4.0;
+    return float(std::pow(2.0, -10.0 * t) * std::sin((t - s) * 2.0 * M_PI / period) + 1.0);
+}
+void EaseElasticOut::update(float t) { inner_->update(ease(t, period_)); }
+void EaseElasticOut::stop() {
+    inner_->stop();
+    ActionInterval::stop();
+}
+
+RefPtr<DelayTime> DelayTime::create(float d) { return make<DelayTime>(d); }
+
+RefPtr<CallFunc> CallFunc::create(std::function<void()> fn) { return make<CallFunc>(std::move(fn)); }
+void CallFunc::execute() {
+    if (fn_) {
+        auto fn = fn_;  // the closure may stop this action and free fn_
+        fn();
+    }
+}
+
+// --- composition ----------------------------------------------------------------------------
+
+RefPtr<Sequence> Sequence::create(std::vector<RefPtr<Action>> actions) {
+    return make<Sequence>(std::move(actions));
+}
+Sequence::Sequence(std::vector<RefPtr<Action>> actions) : actions_(std::move(actions)) {
+    std::erase(actions_, RefPtr<Action>());
+    for (auto& a : actions_) duration_ += a->getDuration();
+}
+void Sequence::startWithTarget(Node* t) {
+    Action::startWithTarget(t);
+    index_ = 0;
+    currentStarted_ = false;
+}
+void Sequence::stop() {
+    if (index_ < actions_.size() && currentStarted_) actions_[index_]->stop();
+    Action::stop();
+}
+double Sequence::step(double dt) {
+    Node* target = target_;
+    while (index_ < actions_.size()) {
+        Action* a = actions_[index_].get();
+        if (!currentStarted_) {
+            a->startWithTarget(target);
+            currentStarted_ = true;
+        }
+        dt = a->step(dt);
+        if (isStopped() || target_ != target) return 0;  // stopped from inside a step
+        if (!a->isDone()) return 0;
+        a->stop();
+        ++index_;
+        currentStarted_ = false;
+    }
+    return dt;
+}
+
+RefPtr<Spawn> Spawn::create(std::vector<RefPtr<Action>> actions) {
+    return make<Spawn>(std::move(actions));
+}
+Spawn::Spawn(std::vector<RefPtr<Action>> actions) : actions_(std::move(actions)) {
+    std::erase(actions_, RefPtr<Action>());
+    for (auto& a : actions_) duration_ = std::max(duration_, a->getDuration());
+}
+void Spawn::startWithTarget(Node* t) {
+    Action::startWithTarget(t);
+    elapsed_ = 0;
+    done_ = false;
+    for (auto& a : actions_) a->startWithTarget(t);
+}
+void Spawn::stop() {
+    for (auto& a : actions_)
+        if (a->getTarget()) a->stop();
+    Action::stop();
+}
+double Spawn::step(double dt) {
+    Node* target = target_;
+    elapsed_ += dt;
+    for (auto& a : actions_) {
+        if (a->isDone()) continue;
+        a->step(dt);
+        if (isStopped() || target_ != target) return 0;
+        if (a->isDone()) a->stop();
+    }
+    bool all = std::all_of(actions_.begin(), actions_.end(), [](auto& a) { return a->isDone(); });
+    if (!all) return 0;
+    done_ = true;
+    double over = elapsed_ - duration_;
+    return over > 0 ? over : 0;
+}
+
+RefPtr<Repeat> Repeat::create(Action* inner, unsigned times) { return make<Repeat>(inner, times); }
+void Repeat::startWithTarget(Node* t) {
+    Action::startWithTarget(t);
+    count_ = 0;
+    innerStarted_ = false;
+}
+void Repeat::stop() {
+    if (innerStarted_) inner_->stop();
+    Action::stop();
+}
+double Repeat::step(double dt) {
+    Node* target = target_;
+    while (count_ < times_) {
+        if (!innerStarted_) {
+            inner_->startWithTarget(target);
+            innerStarted_ = true;
+        }
+        dt = inner_->step(dt);
+        if (isStopped() || target_ != target) return 0;
+        if (!inner_->isDone()) return 0;
+        inner_->stop();
+        innerStarted_ = false;
+        ++count_;
+    }
+    return dt;
+}
+
+RefPtr<RepeatForever> RepeatForever::create(Action* inner) { return make<RepeatForever>(inner); }
+void RepeatForever::startWithTarget(Node* t) {
+    Action::startWithTarget(t);
+    innerStarted_ = false;
+}
+void RepeatForever::stop() {
+    if (innerStarted_) inner_->stop();
+    Action::stop();
+}
+double RepeatForever::step(double dt) {
+    Node* target = target_;
+    // A zero-length inner action runs once per frame instead of spinning.
+    bool zero = inner_->getDuration() <= 0;
+    for (int guard = 0; guard < 1000; ++guard) {
+        if (!innerStarted_) {
+            inner_->startWithTarget(target);
+            innerStarted_ = true;
+        }
+        dt = inner_->step(dt);
+        if (isStopped() || target_ != target) return 0;
+        if (!inner_->isDone()) return 0;
+        inner_->stop();
+        innerStarted_ = false;
+        if (zero || dt <= 0) return 0;
+    }
+    return 0;
+}
+
+// --- frame animation ------------------------------------------------------------------------
+
+RefPtr<Animation> Animation::create(std::vector<RefPtr<SpriteFrame>> frames, float delay) {
+    return make<Animation>(std::move(frames), delay);
+}
+
+RefPtr<Animate> Animate::create(Animation* a) { return make<Animate>(a); }
+void Animate::startWithTarget(Node* t) {
+    ActionInterval::startWithTarget(t);
+    shown_ = -1;
+    auto* sprite = dynamic_cast<Sprite*>(t);
+    original_ = sprite ? sprite->getDisplayFrame() : nullptr;
+}
+void Animate::update(float t) {
+    auto* sprite = dynamic_cast<Sprite*>(target_);
+    const auto& frames = animation_->frames();
+    if (!sprite || frames.empty()) return;
+    // Frame i shows during [i * delay, (i + 1) * delay).
+    int n = int(frames.size());
+    int i = std::min(n - 1, int(std::floor(double(t) * n + 1e-4)));
+    if (i < 0) i = 0;
+    if (i != shown_) {
+        shown_ = i;
+        if (frames[size_t(i)]) sprite->setSpriteFrame(frames[size_t(i)].get());
+    }
+}
+void Animate::stop() {
+    if (animation_->getRestoreOriginalFrame() && original_ && target_) {
+        if (auto* sprite = dynamic_cast<Sprite*>(target_)) sprite->setSpriteFrame(original_.get());
+    }
+    ActionInterval::stop();
+}
+
+}  // namespace px

@@ -1,0 +1,96 @@
+// The game's two sound players and the recording backend that tests use.
+// Before changing the engine, read CONTRIBUTING.md (build directory, commits, tests, comments).
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace px {
+
+// The shared player: one background music track and any number of effects.
+class AudioPlayer {
+public:
+    virtual ~AudioPlayer() = default;
+    // The process-wide player (a recording player until a backend is installed).
+    static AudioPlayer& current();
+    static void setCurrent(AudioPlayer* p);  // nullptr restores the default
+
+    virtual void playBackgroundMusic(const std::string& path, bool loop) = 0;
+    // Stops the music; with release the decoded data is freed as well.
+    virtual void stopBackgroundMusic(bool release = false) = 0;
+    virtual void pauseBackgroundMusic() = 0;
+    virtual void resumeBackgroundMusic() = 0;
+    virtual bool isBackgroundMusicPlaying() const = 0;
+    // Returns an id for the playing effect (0 when it could not be played).
+    virtual unsigned playEffect(const std::string& path, bool loop = false, float pitch = 1.0f,
+                                float pan = 0.0f, float gain = 1.0f) = 0;
+    virtual void stopEffect(unsigned id) = 0;
+    virtual void stopAllEffects() = 0;
+    virtual void pauseAllEffects() = 0;
+    virtual void resumeAllEffects() = 0;
+    virtual void setBackgroundMusicVolume(float v) = 0;
+    virtual void setEffectsVolume(float v) = 0;
+};
+
+// The second audio engine: fire-and-forget sounds with handles (used by the parent gate).
+class AudioEngine2 {
+public:
+    virtual ~AudioEngine2() = default;
+    static AudioEngine2& current();
+    static void setCurrent(AudioEngine2* e);
+
+    // Returns a handle >= 0, or -1 when the sound could not be played.
+    virtual int play2d(const std::string& path, bool loop = false, float volume = 1.0f) = 0;
+    virtual void stop(int handle) = 0;
+    virtual void stopAll() = 0;
+};
+
+// One recorded call. op is the method name ("playBackgroundMusic", "playEffect", ...).
+struct AudioCall {
+    std::string op;
+    std::string path;          // empty for calls without a path
+    std::vector<float> args;   // numeric arguments in order (loop as 0/1, pitch, pan, gain...)
+    unsigned result = 0;       // id or handle returned
+};
+
+// Records every call of both players; plays nothing. Effects get ids 1, 2, 3...
+class RecordingAudio : public AudioPlayer, public AudioEngine2 {
+public:
+    void playBackgroundMusic(const std::string& path, bool loop) override;
+    void stopBackgroundMusic(bool release) override;
+    void pauseBackgroundMusic() override;
+    void resumeBackgroundMusic() override;
+    bool isBackgroundMusicPlaying() const override { return musicPlaying_; }
+    unsigned playEffect(const std::string& path, bool loop, float pitch, float pan,
+                        float gain) override;
+    void stopEffect(unsigned id) override;
+    void stopAllEffects() override;
+    void pauseAllEffects() override;
+    void resumeAllEffects() override;
+    void setBackgroundMusicVolume(float v) override;
+    void setEffectsVolume(float v) override;
+    int play2d(const std::string& path, bool loop, float volume) override;
+    void stop(int handle) override;
+    void stopAll() override;
+
+    const std::vector<AudioCall>& calls() const { return calls_; }
+    void clear() { calls_.clear(); }
+    // Paths given to playEffect, in order.
+    std::vector<std::string> effectPaths() const;
+    const std::string& currentMusic() const { return music_; }
+    bool musicPaused() const { return musicPaused_; }
+
+    // Called after each recorded call (the trace writer listens here).
+    std::function<void(const AudioCall&)> onCall;
+
+private:
+    void record(AudioCall c);
+    std::vector<AudioCall> calls_;
+    std::string music_;
+    bool musicPlaying_ = false;
+    bool musicPaused_ = false;
+    unsigned nextId_ = 1;
+    int nextHandle_ = 0;
+};
+
+}  // namespace px

@@ -1,0 +1,81 @@
+// Base classes of timed actions. Concrete actions live in engine/actions.
+// Before changing the engine, read CONTRIBUTING.md.
+#pragma once
+#include "engine/core/ref.h"
+
+namespace px {
+
+class Node;
+
+// An action changes its target node over time. Actions are stepped by their node with the
+// frame's dt and report the part of dt left over once they complete, so that a sequence hands
+// the remainder to its next step and timings stay exact on a stepped clock.
+class Action : public Ref {
+public:
+    static constexpr double kEpsilon = 1e-6;
+
+    virtual void startWithTarget(Node* target) { target_ = target; }
+    // Called once when the action is removed from its node (done or stopped).
+    virtual void stop() { target_ = nullptr; }
+    // Advances by dt seconds; returns the time left over after completion (0 while running).
+    virtual double step(double dt) = 0;
+    virtual bool isDone() const = 0;
+    virtual float getDuration() const = 0;
+
+    Node* getTarget() const { return target_; }
+    int getTag() const { return tag_; }
+    void setTag(int t) { tag_ = t; }
+
+    // Set by the node when the action is stopped or removed; a stopped action never steps again.
+    bool isStopped() const { return stopped_; }
+    void markStopped() { stopped_ = true; }
+
+protected:
+    Node* target_ = nullptr;
+
+private:
+    int tag_ = -1;
+    bool stopped_ = false;
+};
+
+// An action with a fixed duration, driven through update(t) with t in [0, 1].
+class ActionInterval : public Action {
+public:
+    explicit ActionInterval(float duration) : duration_(duration < 0 ? 0 : duration) {}
+    void startWithTarget(Node* target) override;
+    double step(double dt) override;
+    bool isDone() const override { return done_; }
+    float getDuration() const override { return duration_; }
+    // Applies the state at progress t (0 at the start, 1 at the end).
+    virtual void update(float t) = 0;
+    double elapsed() const { return elapsed_; }
+
+protected:
+    float duration_;
+    double elapsed_ = 0;
+    bool done_ = false;
+};
+
+// An action that happens at once: update(1) on its first step.
+class ActionInstant : public Action {
+public:
+    void startWithTarget(Node* target) override {
+        Action::startWithTarget(target);
+        done_ = false;
+    }
+    double step(double dt) override {
+        if (!done_) {
+            done_ = true;
+            execute();
+        }
+        return dt;
+    }
+    bool isDone() const override { return done_; }
+    float getDuration() const override { return 0; }
+    virtual void execute() = 0;
+
+private:
+    bool done_ = false;
+};
+
+}  // namespace px

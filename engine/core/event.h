@@ -1,0 +1,43 @@
+// Touch and key listeners. A listener belongs to one node and dies with it.
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "engine/core/geometry.h"
+
+namespace px {
+
+// One finger. Locations are in design coordinates (origin bottom-left, y up).
+struct Touch {
+    int id = 0;
+    Vec2 location;       // now
+    Vec2 previous;       // at the previous event of this touch
+    Vec2 start;          // where it began
+    Vec2 getLocation() const { return location; }
+};
+
+// One-by-one touch listener with scene-graph priority: the listener whose node is drawn on top
+// is asked first. A listener that accepts the began event receives the moved, ended and
+// cancelled events of that touch; with swallow set, listeners below never see it.
+struct TouchListener {
+    std::function<bool(Touch&)> onBegan;  // accept the touch? (unset: refuse)
+    std::function<void(Touch&)> onMoved;
+    std::function<void(Touch&)> onEnded;
+    std::function<void(Touch&)> onCancelled;
+    bool swallow = false;
+    bool enabled = true;
+};
+
+// Android key codes for the keys the game sees; desktop hosts map their keys onto these.
+enum KeyCode : int { kKeyBack = 4, kKeyMenu = 82 };
+
+struct KeyListener {
+    std::function<void(int keyCode)> onPressed;
+    std::function<void(int keyCode)> onReleased;
+    bool enabled = true;
+};
+
+using TouchListenerPtr = std::shared_ptr<TouchListener>;
+using KeyListenerPtr = std::shared_ptr<KeyListener>;
+
+}  // namespace px

@@ -1,0 +1,410 @@
+#include "engine/core/node.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+#include "engine/core/action.h"
+#include "engine/core/sprite.h"
+#include "engine/core/view.h"
+
+namespace px {
+
+namespace {
+uint64_t nextArrival = 1;
+Size gVisible{1920, 1280};
+constexpr double kScheduleEpsilon = 1e-6;
+}  // namespace
+
+Size visibleDesignSize() { return gVisible; }
+void setVisibleDesignSize(Size s) { gVisible = s; }
+
+RefPtr<Node> Node::create() { return make<Node>(); }
+
+Node::Node() = default;
+
+Node::~Node() {
+    for (auto& a : actions_)
+        if (a) {
+            a->markStopped();
+            a->stop();
+        }
+    for (auto& c : children_) c->parent_ = nullptr;
+}
+
+std::string Node::typeName() const {
+    int status = 0;
+    const char* mangled = typeid(*this).name();
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string out = status == 0 && demangled ? demangled : mangled;
+    std::free(demangled);
+    return out;
+}
+
+// --- tree -----------------------------------------------------------------------------------
+
+void Node::addChild(Node* child) { addChild(child, child ? child->z_ : 0); }
+
+void Node::addChild(Node* child, int z) { addChild(child, z, child ? child->tag_ : kNoTag); }
+
+void Node::addChild(Node* child, int z, int tag) {
+    assert(child && "addChild with a null child");
+    assert(child->parent_ == nullptr && "addChild of a node that already has a parent");
+    assert(child != this && "a node cannot be its own child");
+    if (!child || child->parent_ || child == this) return;
+    child->parent_ = this;
+    child->z_ = z;
+    child->tag_ = tag;
+    child->arrival_ = nextArrival++;
+    children_.emplace_back(child);
+    childrenDirty_ = true;
+    if (running_) child->onEnter();
+}
+
+void Node::removeChild(Node* child, bool cleanupChild) {
+    if (!child || child->parent_ != this) return;
+    RefPtr<Node> keep(child);
+    if (child->running_) child->onExit();
+    if (cleanupChild) child->cleanup();
+    child->parent_ = nullptr;
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [child](const RefPtr<Node>& c) { return c.get() == child; });
+    if (it != children_.end()) children_.erase(it);
+}
+
+void Node::removeChildByTag(int tag, bool cleanupChild) {
+    if (Node* c = getChildByTag(tag)) removeChild(c, cleanupChild);
+}
+
+void Node::removeFromParent(bool cleanupSelf) {
+    if (parent_) parent_->removeChild(this, cleanupSelf);
+}
+
+void Node::removeAllChildren(bool cleanupChildren) {
+    auto old = std::move(children_);
+    children_.clear();
+    for (auto& c : old) {
+        if (c->running_) c->onExit();
+        if (cleanupChildren) c->cleanup();
+        c->parent_ = nullptr;
+    }
+}
+
+Node* Node::getChildByTag(int tag) const {
+    for (auto& c : children_)
+        if (c->tag_ == tag) return c.get();
+    return nullptr;
+}
+
+void Node::sortChildrenIfNeeded() const {
+    if (!childrenDirty_) return;
+    std::stable_sort(children_.begin(), children_.end(), [](const auto& a, const auto& b) {
+        if (a->z_ != b->z_) return a->z_ < b->z_;
+        return a->arrival_ < b->arrival_;
+    });
+    childrenDirty_ = false;
+}
+
+const std::vector<RefPtr<Node>>& Node::getChildren() const {
+    sortChildrenIfNeeded();
+    return children_;
+}
+
+Scene* Node::getScene() const {
+    const Node* n = this;
+    while (n->parent_) n = n->parent_;
+    return dynamic_cast<Scene*>(const_cast<Node*>(n));
+}
+
+void Node::setLocalZOrder(int z) {
+    if (z_ == z) return;
+    z_ = z;
+    if (parent_) {
+        // A new z-order counts as a new arrival among equal z.
+        arrival_ = nextArrival++;
+        parent_->childrenDirty_ = true;
+    }
+}
+
+// --- properties -----------------------------------------------------------------------------
+
+void Node::setPosition(Vec2 p) {
+    position_ = p;
+    transformDirty_ = true;
+}
+void Node::setAnchorPoint(Vec2 a) {
+    anchor_ = a;
+    transformDirty_ = true;
+}
+void Node::setIgnoreAnchorPointForPosition(bool v) {
+    ignoreAnchor_ = v;
+    transformDirty_ = true;
+}
+void Node::setContentSize(Size s) {
+    contentSize_ = s;
+    transformDirty_ = true;
+}
+void Node::setScale(float sx, float sy) {
+    scaleX_ = sx;
+    scaleY_ = sy;
+    transformDirty_ = true;
+}
+void Node::setRotation(float deg) {
+    rotation_ = deg;
+    transformDirty_ = true;
+}
+
+// --- geometry -------------------------------------------------------------------------------
+
+Affine Node::nodeToParentTransform() const {
+    if (!transformDirty_) return transform_;
+    double rad = double(rotation_) * M_PI / 180.0;
+    float cs = float(std::cos(rad)), sn = float(std::sin(rad));
+    Affine t;
+    // Clockwise rotation in a y-up space, after the per-axis scale.
+    t.a = scaleX_ * cs;
+    t.b = -scaleX_ * sn;
+    t.c = scaleY_ * sn;
+    t.d = scaleY_ * cs;
+    float ax = ignoreAnchor_ ? 0 : anchor_.x * contentSize_.width;
+    float ay = ignoreAnchor_ ? 0 : anchor_.y * contentSize_.height;
+    t.tx = position_.x - (t.a * ax + t.c * ay);
+    t.ty = position_.y - (t.b * ax + t.d * ay);
+    transform_ = t;
+    transformDirty_ = false;
+    return t;
+}
+
+Affine Node::nodeToWorldTransform() const {
+    Affine t = nodeToParentTransform();
+    for (const Node* p = parent_; p; p = p->parent_) t = p->nodeToParentTransform() * t;
+    return t;
+}
+
+Rect Node::getBoundingBox() const {
+    return nodeToParentTransform().applyRect(Rect(0, 0, contentSize_.width, contentSize_.height));
+}
+
+Vec2 Node::convertToNodeSpace(Vec2 world) const { return worldToNodeTransform().apply(world); }
+Vec2 Node::convertToWorldSpace(Vec2 local) const { return nodeToWorldTransform().apply(local); }
+
+// --- lifecycle ------------------------------------------------------------------------------
+
+void Node::onEnter() {
+    running_ = true;
+    auto kids = children_;
+    for (auto& c : kids)
+        if (c->parent_ == this && !c->running_) c->onEnter();
+}
+
+void Node::onExit() {
+    running_ = false;
+    auto kids = children_;
+    for (auto& c : kids)
+        if (c->parent_ == this && c->running_) c->onExit();
+}
+
+void Node::cleanup() {
+    stopAllActions();
+    unscheduleAll();
+    auto kids = children_;
+    for (auto& c : kids) c->cleanup();
+}
+
+void Node::pause() { paused_ = true; }
+void Node::resume() { paused_ = false; }
+
+// --- actions --------------------------------------------------------------------------------
+
+Action* Node::runAction(Action* action) {
+    assert(action && "runAction with a null action");
+    if (!action) return nullptr;
+    actions_.emplace_back(action);
+    action->startWithTarget(this);
+    return action;
+}
+
+void Node::stopAllActions() {
+    for (auto& a : actions_) {
+        if (a && !a->isStopped()) {
+            a->markStopped();
+            a->stop();
+        }
+        a.reset();
+    }
+    if (!updatingActions_) actions_.clear();
+}
+
+void Node::stopAction(Action* action) {
+    for (auto& a : actions_)
+        if (a.get() == action && !a->isStopped()) {
+            RefPtr<Action> keep = a;
+            a->markStopped();
+            a->stop();
+            a.reset();
+        }
+    if (!updatingActions_) std::erase(actions_, RefPtr<Action>());
+}
+
+void Node::stopActionByTag(int tag) {
+    if (Action* a = getActionByTag(tag)) stopAction(a);
+}
+
+Action* Node::getActionByTag(int tag) const {
+    for (auto& a : actions_)
+        if (a && !a->isStopped() && a->getTag() == tag) return a.get();
+    return nullptr;
+}
+
+size_t Node::getNumberOfRunningActions() const {
+    size_t n = 0;
+    for (auto& a : actions_)
+        if (a && !a->isStopped()) ++n;
+    return n;
+}
+
+void Node::updateActions(float dt) {
+    if (paused_ || !running_ || actions_.empty()) return;
+    RefPtr<Node> self(this);
+    updatingActions_ = true;
+    size_t count = actions_.size();
+    for (size_t i = 0; i < count && i < actions_.size(); ++i) {
+        RefPtr<Action> a = actions_[i];
+        if (!a || a->isStopped()) continue;
+        a->step(dt);
+        if (!running_) break;  // the node left the stage during its own action
+        if (a->isDone() && !a->isStopped()) {
+            a->markStopped();
+            a->stop();
+            if (i < actions_.size() && actions_[i] == a) actions_[i].reset();
+        }
+    }
+    updatingActions_ = false;
+    std::erase(actions_, RefPtr<Action>());
+}
+
+// --- schedules ------------------------------------------------------------------------------
+
+void Node::schedule(ScheduleFn fn, const std::string& key, float interval, unsigned repeat,
+                    float delay) {
+    unschedule(key);
+    auto s = std::make_unique<Scheduled>();
+    s->key = key;
+    s->fn = std::move(fn);
+    s->interval = interval < 0 ? 0 : interval;
+    s->repeat = repeat;
+    s->delay = delay < 0 ? 0 : delay;
+    schedules_.push_back(std::move(s));
+}
+
+void Node::scheduleOnce(ScheduleFn fn, float delay, const std::string& key) {
+    schedule(std::move(fn), key, 0, 0, delay);
+}
+
+void Node::unschedule(const std::string& key) {
+    for (auto& s : schedules_)
+        if (s && !s->removed && s->key == key) s->removed = true;
+    if (!updatingSchedules_)
+        std::erase_if(schedules_, [](const auto& s) { return !s || s->removed; });
+}
+
+void Node::unscheduleAll() {
+    for (auto& s : schedules_)
+        if (s) s->removed = true;
+    if (!updatingSchedules_) schedules_.clear();
+}
+
+bool Node::isScheduled(const std::string& key) const {
+    for (auto& s : schedules_)
+        if (s && !s->removed && s->key == key) return true;
+    return false;
+}
+
+void Node::updateSchedules(float dt) {
+    if (paused_ || !running_ || schedules_.empty()) return;
+    RefPtr<Node> self(this);
+    updatingSchedules_ = true;
+    size_t count = schedules_.size();
+    for (size_t i = 0; i < count && i < schedules_.size(); ++i) {
+        Scheduled* s = schedules_[i].get();
+        if (!s || s->removed) continue;
+        s->elapsed += dt;
+        auto fire = [&](float arg) {
+            // Copy: the callback may replace or remove its own schedule.
+            ScheduleFn fn = s->fn;
+            bool last = s->repeat == 0;
+            if (s->repeat != kRepeatForever && s->repeat > 0) --s->repeat;
+            if (last) s->removed = true;
+            fn(arg);
+        };
+        if (!s->firstDone) {
+            double firstAt = s->delay > 0 ? s->delay : s->interval;
+            if (s->elapsed + kScheduleEpsilon < firstAt) continue;
+            double over = s->elapsed - firstAt;
+            s->firstDone = true;
+            s->elapsed = over > 0 ? over : 0;
+            fire(s->interval > 0 ? s->interval : dt);
+            continue;
+        }
+        if (s->interval <= 0) {
+            s->elapsed = 0;
+            fire(dt);
+            continue;
+        }
+        while (!s->removed && s->elapsed + kScheduleEpsilon >= s->interval) {
+            s->elapsed -= s->interval;
+            fire(s->interval);
+            if (!running_) break;
+        }
+        if (!running_) break;
+    }
+    updatingSchedules_ = false;
+    std::erase_if(schedules_, [](const auto& s) { return !s || s->removed; });
+}
+
+// --- input ----------------------------------------------------------------------------------
+
+void Node::addTouchListener(TouchListenerPtr l) {
+    if (l) touchListeners_.push_back(std::move(l));
+}
+void Node::addKeyListener(KeyListenerPtr l) {
+    if (l) keyListeners_.push_back(std::move(l));
+}
+void Node::removeAllListeners() {
+    touchListeners_.clear();
+    keyListeners_.clear();
+}
+
+// --- drawing --------------------------------------------------------------------------------
+
+void Node::visit(Renderer& r, const Affine& parentWorld, uint8_t parentOpacity) {
+    if (!visible_) return;
+    Affine world = parentWorld * nodeToParentTransform();
+    uint8_t shown = uint8_t((unsigned(opacity_) * parentOpacity + 127) / 255);
+    uint8_t toChildren = cascadeOpacity_ ? shown : parentOpacity;
+    sortChildrenIfNeeded();
+    size_t i = 0;
+    // Children are held while drawing: a draw never mutates the tree, but stay safe.
+    for (; i < children_.size() && children_[i]->z_ < 0; ++i)
+        children_[i]->visit(r, world, toChildren);
+    draw(r, world, shown);
+    for (; i < children_.size(); ++i) children_[i]->visit(r, world, toChildren);
+}
+
+void Node::draw(Renderer&, const Affine&, uint8_t) {}
+
+void Node::collectInDrawOrder(std::vector<Node*>& out) {
+    sortChildrenIfNeeded();
+    size_t i = 0;
+    for (; i < children_.size() && children_[i]->z_ < 0; ++i)
+        children_[i]->collectInDrawOrder(out);
+    out.push_back(this);
+    for (; i < children_.size(); ++i) children_[i]->collectInDrawOrder(out);
+}
+
+}  // namespace px

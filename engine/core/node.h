@@ -1,0 +1,208 @@
+// The scene graph's node: transform, children, actions, schedules and input listeners.
+// Before changing the engine, read CONTRIBUTING.md (build directory, commits, tests, comments).
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/event.h"
+#include "engine/core/geometry.h"
+#include "engine/core/ref.h"
+#include "engine/core/renderer.h"
+
+namespace px {
+
+class Action;
+class Scene;
+
+constexpr int kNoTag = -1;
+constexpr unsigned kRepeatForever = ~0u;
+
+// Everything visible or timed in the engine is a Node. A parent owns its children (reference
+// counted). Children are drawn and hit-tested by z-order, equal z in order of arrival.
+// Actions and schedules belong to the node: they run while the node is in the running scene
+// and are dropped when the node is removed with cleanup or destroyed.
+class Node : public Ref {
+public:
+    static RefPtr<Node> create();
+    Node();
+    ~Node() override;
+
+    // Class name used in traces and by hosts ("MainScene", "LoadingLayer", ...).
+    virtual std::string typeName() const;
+
+    // --- tree ---------------------------------------------------------------------------
+    void addChild(Node* child);
+    void addChild(Node* child, int z);
+    void addChild(Node* child, int z, int tag);
+    // Removes a child; with cleanup its (and its subtree's) actions and schedules are dropped.
+    void removeChild(Node* child, bool cleanup = true);
+    void removeChildByTag(int tag, bool cleanup = true);
+    void removeFromParent(bool cleanup = true);
+    void removeAllChildren(bool cleanup = true);
+    Node* getChildByTag(int tag) const;
+    // Children sorted by z-order then arrival.
+    const std::vector<RefPtr<Node>>& getChildren() const;
+    size_t getChildrenCount() const { return children_.size(); }
+    Node* getParent() const { return parent_; }
+    Scene* getScene() const;
+
+    // --- properties ---------------------------------------------------------------------
+    int getTag() const { return tag_; }
+    void setTag(int t) { tag_ = t; }
+    const std::string& getName() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+    int getLocalZOrder() const { return z_; }
+    void setLocalZOrder(int z);
+
+    Vec2 getPosition() const { return position_; }
+    void setPosition(Vec2 p);
+    void setPosition(float x, float y) { setPosition({x, y}); }
+    float getPositionX() const { return position_.x; }
+    float getPositionY() const { return position_.y; }
+    void setPositionX(float x) { setPosition({x, position_.y}); }
+    void setPositionY(float y) { setPosition({position_.x, y}); }
+    Vec2 getAnchorPoint() const { return anchor_; }
+    void setAnchorPoint(Vec2 a);
+    // When set, the node's anchor does not move it: its origin sits at its position
+    // (layers and scenes are made this way).
+    bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
+    void setIgnoreAnchorPointForPosition(bool v);
+    Size getContentSize() const { return contentSize_; }
+    virtual void setContentSize(Size s);
+
+    float getScale() const { return scaleX_; }
+    float getScaleX() const { return scaleX_; }
+    float getScaleY() const { return scaleY_; }
+    void setScale(float s) { setScale(s, s); }
+    void setScale(float sx, float sy);
+    void setScaleX(float s) { setScale(s, scaleY_); }
+    void setScaleY(float s) { setScale(scaleX_, s); }
+    // Degrees, clockwise.
+    float getRotation() const { return rotation_; }
+    void setRotation(float deg);
+
+    bool isVisible() const { return visible_; }
+    void setVisible(bool v) { visible_ = v; }
+    uint8_t getOpacity() const { return opacity_; }
+    virtual void setOpacity(uint8_t o) { opacity_ = o; }
+    // When set, this node's opacity multiplies its children's (off by default).
+    void setCascadeOpacityEnabled(bool v) { cascadeOpacity_ = v; }
+    bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
+    Color3B getColor() const { return color_; }
+    virtual void setColor(Color3B c) { color_ = c; }
+
+    // --- geometry -----------------------------------------------------------------------
+    // The node's rectangle (0, 0, content size) in its parent's space.
+    Rect getBoundingBox() const;
+    Affine nodeToParentTransform() const;
+    Affine nodeToWorldTransform() const;
+    Affine worldToNodeTransform() const { return nodeToWorldTransform().inverse(); }
+    Vec2 convertToNodeSpace(Vec2 world) const;
+    Vec2 convertToWorldSpace(Vec2 local) const;
+    Vec2 convertTouchToNodeSpace(const Touch& t) const { return convertToNodeSpace(t.location); }
+
+    // --- lifecycle ----------------------------------------------------------------------
+    // Called when the node (or an ancestor) joins / leaves the running scene. Overrides must
+    // call the base version.
+    virtual void onEnter();
+    virtual void onExit();
+    bool isRunning() const { return running_; }
+    // Drops all actions and schedules of this node and its subtree.
+    void cleanup();
+    // Per-node pause: its actions and schedules stop until resume().
+    void pause();
+    void resume();
+    bool isPaused() const { return paused_; }
+
+    // --- actions ------------------------------------------------------------------------
+    Action* runAction(Action* action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    Action* getActionByTag(int tag) const;
+    size_t getNumberOfRunningActions() const;
+
+    // --- schedules ----------------------------------------------------------------------
+    using ScheduleFn = std::function<void(float dt)>;
+    // Calls fn every `interval` seconds (0: every frame) after `delay`, `repeat` more times
+    // after the first call (kRepeatForever: for ever). A key names the schedule on this node;
+    // scheduling an existing key replaces it.
+    void schedule(ScheduleFn fn, const std::string& key, float interval = 0,
+                  unsigned repeat = kRepeatForever, float delay = 0);
+    void scheduleOnce(ScheduleFn fn, float delay, const std::string& key);
+    void unschedule(const std::string& key);
+    void unscheduleAll();
+    bool isScheduled(const std::string& key) const;
+
+    // --- input --------------------------------------------------------------------------
+    void addTouchListener(TouchListenerPtr l);
+    void addKeyListener(KeyListenerPtr l);
+    void removeAllListeners();
+    const std::vector<TouchListenerPtr>& touchListeners() const { return touchListeners_; }
+    const std::vector<KeyListenerPtr>& keyListeners() const { return keyListeners_; }
+
+    // --- drawing ------------------------------------------------------------------------
+    // Draws this node and its subtree. parentWorld: parent's node-to-world transform;
+    // parentOpacity: opacity (0..255) the parent cascades.
+    virtual void visit(Renderer& r, const Affine& parentWorld, uint8_t parentOpacity);
+    // Draws this node only (children are drawn by visit).
+    virtual void draw(Renderer& r, const Affine& world, uint8_t opacity);
+
+    // --- engine internals ---------------------------------------------------------------
+    // Advances schedules then actions by dt. Called by the director for running nodes.
+    void updateSchedules(float dt);
+    void updateActions(float dt);
+    // Appends this node and its subtree in draw order (pre-order by z).
+    void collectInDrawOrder(std::vector<Node*>& out);
+    // Children in draw order that are drawn before this node (z < 0) count first.
+    uint64_t arrivalIndex() const { return arrival_; }
+
+protected:
+    void sortChildrenIfNeeded() const;
+    void markTransformDirty() { transformDirty_ = true; }
+
+private:
+    struct Scheduled {
+        std::string key;
+        ScheduleFn fn;
+        float interval = 0;
+        unsigned repeat = 0;  // calls still to make after the first; kRepeatForever for ever
+        float delay = 0;
+        double elapsed = 0;
+        bool firstDone = false;
+        bool removed = false;
+    };
+
+    Node* parent_ = nullptr;
+    mutable std::vector<RefPtr<Node>> children_;
+    mutable bool childrenDirty_ = false;
+    int tag_ = kNoTag;
+    std::string name_;
+    int z_ = 0;
+    uint64_t arrival_ = 0;
+    Vec2 position_;
+    Vec2 anchor_;
+    bool ignoreAnchor_ = false;
+    Size contentSize_;
+    float scaleX_ = 1, scaleY_ = 1;
+    float rotation_ = 0;
+    bool visible_ = true;
+    uint8_t opacity_ = 255;
+    bool cascadeOpacity_ = false;
+    Color3B color_;
+    bool running_ = false;
+    bool paused_ = false;
+    mutable bool transformDirty_ = true;
+    mutable Affine transform_;
+
+    std::vector<RefPtr<Action>> actions_;
+    std::vector<std::unique_ptr<Scheduled>> schedules_;
+    bool updatingActions_ = false;
+    bool updatingSchedules_ = false;
+    std::vector<TouchListenerPtr> touchListeners_;
+    std::vector<KeyListenerPtr> keyListeners_;
+};
+
+}  // namespace px

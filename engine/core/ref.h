@@ -1,0 +1,72 @@
+// Intrusive reference counting for engine objects.
+#pragma once
+#include <cassert>
+#include <cstdint>
+#include <utility>
+
+namespace px {
+
+// Base of every reference-counted engine object. Starts with a count of 0; the first
+// RefPtr that takes it raises the count to 1. Not thread-safe: game-loop thread only.
+class Ref {
+public:
+    Ref() = default;
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    virtual ~Ref() = default;
+
+    void retain() { ++refs_; }
+    void release() {
+        assert(refs_ > 0 && "release of an object with no references");
+        if (--refs_ == 0) delete this;
+    }
+    int32_t referenceCount() const { return refs_; }
+
+private:
+    int32_t refs_ = 0;
+};
+
+// Owning smart pointer for Ref-derived objects.
+template <typename T>
+class RefPtr {
+public:
+    RefPtr() = default;
+    RefPtr(std::nullptr_t) {}
+    RefPtr(T* p) : p_(p) {
+        if (p_) p_->retain();
+    }
+    RefPtr(const RefPtr& o) : RefPtr(o.p_) {}
+    RefPtr(RefPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    template <typename U>
+    RefPtr(const RefPtr<U>& o) : RefPtr(static_cast<T*>(o.get())) {}
+    ~RefPtr() { reset(); }
+
+    RefPtr& operator=(const RefPtr& o) {
+        RefPtr(o).swap(*this);
+        return *this;
+    }
+    RefPtr& operator=(RefPtr&& o) noexcept {
+        RefPtr(std::move(o)).swap(*this);
+        return *this;
+    }
+    void reset() {
+        if (p_) std::exchange(p_, nullptr)->release();
+    }
+    void swap(RefPtr& o) noexcept { std::swap(p_, o.p_); }
+
+    T* get() const { return p_; }
+    T* operator->() const { return p_; }
+    T& operator*() const { return *p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    operator T*() const { return p_; }
+
+private:
+    T* p_ = nullptr;
+};
+
+template <typename T, typename... Args>
+RefPtr<T> make(Args&&... args) {
+    return RefPtr<T>(new T(std::forward<Args>(args)...));
+}
+
+}  // namespace px

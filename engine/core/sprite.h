@@ -1,0 +1,86 @@
+// Scenes, layers, colour layers and sprites.
+// Before changing the engine, read CONTRIBUTING.md (build directory, commits, tests, comments).
+#pragma once
+#include <functional>
+#include <string>
+
+#include "engine/core/node.h"
+#include "engine/core/texture.h"
+
+namespace px {
+
+// Root of a displayed tree. Its content size is the visible design size.
+class Scene : public Node {
+public:
+    static RefPtr<Scene> create();
+    Scene();
+};
+
+// A full-screen container; ignores its anchor for positioning unless told otherwise.
+class Layer : public Node {
+public:
+    static RefPtr<Layer> create();
+    Layer();
+};
+
+// A layer filled with one colour (full screen by default).
+class LayerColor : public Layer {
+public:
+    static RefPtr<LayerColor> create(Color4B color);
+    static RefPtr<LayerColor> create(Color4B color, float width, float height);
+    explicit LayerColor(Color4B color);
+    void draw(Renderer& r, const Affine& world, uint8_t opacity) override;
+};
+
+// Where pictures come from. The resources module installs these; core only calls them.
+struct ResourceHooks {
+    std::function<RefPtr<Texture>(const std::string& path)> loadTexture;
+    std::function<RefPtr<SpriteFrame>(const std::string& frameName)> findFrame;
+};
+ResourceHooks& resourceHooks();
+
+// A picture: a whole texture, a texture rectangle or a sprite frame.
+class Sprite : public Node {
+public:
+    static RefPtr<Sprite> create();
+    // A picture file relative to the asset root (a placeholder if it cannot be loaded).
+    static RefPtr<Sprite> create(const std::string& file);
+    static RefPtr<Sprite> createWithTexture(Texture* texture);
+    static RefPtr<Sprite> createWithSpriteFrame(SpriteFrame* frame);
+    // A frame of the sprite-frame cache (a placeholder if no such frame is loaded).
+    static RefPtr<Sprite> createWithSpriteFrameName(const std::string& name);
+    // An untextured sprite of one colour, for tests and simple shapes.
+    static RefPtr<Sprite> createSolid(Size size, Color3B color);
+    Sprite();
+
+    // Shows a whole texture (content size becomes the texture's size).
+    void setTexture(Texture* texture);
+    void setTexture(const std::string& file);
+    Texture* getTexture() const { return texture_.get(); }
+    // Shows a frame (content size becomes the frame's untrimmed size).
+    void setSpriteFrame(SpriteFrame* frame);
+    void setSpriteFrame(const std::string& frameName);
+    SpriteFrame* getSpriteFrame() const { return frame_.get(); }
+    // The picture shown now as a frame (made from the texture rectangle when no frame is set).
+    RefPtr<SpriteFrame> getDisplayFrame() const;
+    // Shows a rectangle of the current texture, in texture pixels (origin top-left, y down);
+    // the content size becomes the rectangle's size.
+    void setTextureRect(const Rect& rect);
+    const Rect& getTextureRect() const { return rect_; }
+    void setFlippedX(bool f) { flipX_ = f; }
+    void setFlippedY(bool f) { flipY_ = f; }
+    void setBlendMode(BlendMode b) { blend_ = b; }
+
+    void draw(Renderer& r, const Affine& world, uint8_t opacity) override;
+
+private:
+    RefPtr<Texture> texture_;
+    RefPtr<SpriteFrame> frame_;
+    Rect rect_;           // texture pixels
+    Vec2 trimOffset_;     // bottom-left of the drawn rectangle inside the content, y up
+    Size drawnSize_;
+    bool flipX_ = false, flipY_ = false;
+    BlendMode blend_ = BlendMode::Alpha;
+};
+
+}  // namespace px

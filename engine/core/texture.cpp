@@ -1,0 +1,48 @@
+#include "engine/core/texture.h"
+
+#include <atomic>
+
+namespace px {
+
+namespace {
+std::atomic<uint64_t> nextTextureId{1};
+}
+
+Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string name)
+    : width_(width), height_(height), rgba_(std::move(rgba)), name_(std::move(name)),
+      id_(nextTextureId++) {
+    rgba_.resize(size_t(width_ > 0 ? width_ : 0) * size_t(height_ > 0 ? height_ : 0) * 4);
+}
+
+RefPtr<Texture> Texture::solid(int width, int height, Color4B c, std::string name) {
+    std::vector<uint8_t> px(size_t(width) * size_t(height) * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        px[i] = c.r;
+        px[i + 1] = c.g;
+        px[i + 2] = c.b;
+        px[i + 3] = c.a;
+    }
+    return make<Texture>(width, height, std::move(px), std::move(name));
+}
+
+void Texture::update(int width, int height, std::vector<uint8_t> rgba) {
+    width_ = width;
+    height_ = height;
+    rgba_ = std::move(rgba);
+    rgba_.resize(size_t(width_) * size_t(height_) * 4);
+    ++version_;
+}
+
+SpriteFrame::SpriteFrame(RefPtr<Texture> texture, Rect rect, Size originalSize, Vec2 offset,
+                         std::string name)
+    : texture_(std::move(texture)), rect_(rect), originalSize_(originalSize), offset_(offset),
+      name_(std::move(name)) {}
+
+RefPtr<SpriteFrame> SpriteFrame::wholeTexture(RefPtr<Texture> texture) {
+    Size s = texture->size();
+    std::string n = texture->name();
+    return make<SpriteFrame>(std::move(texture), Rect(0, 0, s.width, s.height), s, Vec2{},
+                             std::move(n));
+}
+
+}  // namespace px

@@ -1,0 +1,79 @@
+// A picture in memory, drawn by whichever renderer is active.
+// Before changing the engine, read CONTRIBUTING.md (build directory, commits, tests, comments).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/geometry.h"
+#include "engine/core/ref.h"
+
+namespace px {
+
+// Renderer-owned GPU data attached to a texture; destroyed with the texture.
+class TextureGpuData {
+public:
+    virtual ~TextureGpuData() = default;
+};
+
+// RGBA8 pixels, rows top to bottom, premultiplied alpha is NOT applied.
+// A renderer uploads the pixels on first use and again whenever version() changes.
+class Texture : public Ref {
+public:
+    Texture(int width, int height, std::vector<uint8_t> rgba, std::string name = {});
+    // A width x height texture filled with one colour.
+    static RefPtr<Texture> solid(int width, int height, Color4B color, std::string name = {});
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Size size() const { return {float(width_), float(height_)}; }
+    // The file (relative to the asset root) this texture was loaded from, or a descriptive name.
+    const std::string& name() const { return name_; }
+    const std::vector<uint8_t>& pixels() const { return rgba_; }
+    // Replaces the pixels (same or new size); bumps the version so renderers re-upload.
+    void update(int width, int height, std::vector<uint8_t> rgba);
+    uint64_t version() const { return version_; }
+    // A stable identity for batching and caches (unique per texture for the process).
+    uint64_t id() const { return id_; }
+    // True for the stand-in picture given when a file could not be loaded.
+    bool isPlaceholder() const { return placeholder_; }
+    void setPlaceholder(bool p) { placeholder_ = p; }
+
+    TextureGpuData* gpuData() const { return gpu_.get(); }
+    void setGpuData(std::unique_ptr<TextureGpuData> d) { gpu_ = std::move(d); }
+
+private:
+    int width_, height_;
+    std::vector<uint8_t> rgba_;
+    std::string name_;
+    uint64_t version_ = 1;
+    uint64_t id_;
+    bool placeholder_ = false;
+    std::unique_ptr<TextureGpuData> gpu_;
+};
+
+// A named rectangle of a texture (an atlas frame or a whole picture).
+class SpriteFrame : public Ref {
+public:
+    // rect: pixels in the texture, origin top-left, y down. originalSize: untrimmed size;
+    // offset: top-left of the trimmed rectangle inside the untrimmed picture (y down).
+    SpriteFrame(RefPtr<Texture> texture, Rect rect, Size originalSize, Vec2 offset,
+                std::string name = {});
+    static RefPtr<SpriteFrame> wholeTexture(RefPtr<Texture> texture);
+
+    Texture* texture() const { return texture_.get(); }
+    const Rect& rect() const { return rect_; }
+    const Size& originalSize() const { return originalSize_; }
+    const Vec2& offset() const { return offset_; }
+    const std::string& name() const { return name_; }
+
+private:
+    RefPtr<Texture> texture_;
+    Rect rect_;
+    Size originalSize_;
+    Vec2 offset_;
+    std::string name_;
+};
+
+}  // namespace px

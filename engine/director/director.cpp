@@ -1,0 +1,151 @@
+#include "engine/director/director.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/view.h"
+
+namespace px {
+
+namespace {
+Director* gInstance = nullptr;
+}
+
+Director::Director() : gameThread_(std::this_thread::get_id()) {
+    gInstance = this;
+    setVisibleDesignSize(getVisibleSize());
+}
+
+Director::~Director() {
+    if (running_) {
+        running_->onExit();
+        running_->cleanup();
+    }
+    running_.reset();
+    pending_.reset();
+    if (gInstance == this) gInstance = nullptr;
+}
+
+Director* Director::getInstance() { return gInstance; }
+
+void Director::setFrameSize(int width, int height) {
+    frame_ = {float(width > 0 ? width : 1), float(height > 0 ? height : 1)};
+    setVisibleDesignSize(getVisibleSize());
+}
+
+Size Director::getVisibleSize() const {
+    return {kDesignHeight * frame_.width / frame_.height, kDesignHeight};
+}
+
+float Director::aspectRatioFactor() const { return (frame_.width / frame_.height) / 1.5f; }
+float Director::screenFitFactor() const { return std::min(1.0f, aspectRatioFactor()); }
+float Director::coverFactor() const { return std::max(1.0f, aspectRatioFactor()); }
+
+Vec2 Director::frameToDesign(Vec2 pixel) const {
+    float k = kDesignHeight / frame_.height;
+    return {pixel.x * k, kDesignHeight - pixel.y * k};
+}
+
+void Director::runWithScene(Scene* scene) { replaceScene(scene); }
+
+void Director::replaceScene(Scene* scene) {
+    assert(scene && "replaceScene with a null scene");
+    pending_ = scene;
+}
+
+void Director::applyPendingScene() {
+    if (!pending_) return;
+    RefPtr<Scene> next = std::move(pending_);
+    pending_.reset();
+    RefPtr<Scene> old = std::move(running_);
+    input_.cancelAll();
+    if (old) {
+        old->onExit();
+        old->cleanup();
+    }
+    running_ = next;
+    old.reset();  // the outgoing scene is destroyed here unless someone else holds it
+    if (running_ && !running_->isRunning()) running_->onEnter();
+    if (onSceneChanged) onSceneChanged(running_.get());
+}
+
+void Director::shutdown() {
+    ended_ = true;
+    input_.cancelAll();
+    if (running_) {
+        running_->onExit();
+        running_->cleanup();
+    }
+    running_.reset();
+    pending_.reset();
+}
+
+void Director::step(float dt) {
+    if (ended_) return;
+    gameThread_ = std::this_thread::get_id();
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        work.swap(queue_);
+    }
+    for (auto& fn : work) fn();
+    if (endRequested_) {
+        shutdown();
+        return;
+    }
+    if (!loopRunning_) return;
+    ++frames_;
+    totalTime_ += dt;
+    if (!paused_ && running_) {
+        scratch_.clear();
+        running_->collectInDrawOrder(scratch_);
+        held_.assign(scratch_.begin(), scratch_.end());
+        for (auto& n : held_)
+            if (n->isRunning()) n->updateSchedules(dt);
+        for (auto& n : held_)
+            if (n->isRunning()) n->updateActions(dt);
+        held_.clear();
+    }
+    applyPendingScene();
+    if (endRequested_) {
+        shutdown();
+        return;
+    }
+    if (renderer_) render(*renderer_, int(frame_.width), int(frame_.height));
+}
+
+void Director::render(Renderer& r, int w, int h) {
+    FrameSetup setup;
+    setup.targetWidth = w;
+    setup.targetHeight = h;
+    setup.viewportX = 0;
+    setup.viewportY = 0;
+    setup.viewportWidth = w;
+    setup.viewportHeight = h;
+    setup.visibleDesign = Rect(0, 0, kDesignHeight * float(w) / float(h), kDesignHeight);
+    setup.clearColor = clear_;
+    r.beginFrame(setup);
+    if (running_) running_->visit(r, Affine::identity(), 255);
+    r.endFrame();
+}
+
+void Director::pause() { paused_ = true; }
+void Director::resume() { paused_ = false; }
+
+void Director::performOnGameThread(std::function<void()> fn) {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    queue_.push_back(std::move(fn));
+}
+
+bool Director::isGameThread() const { return std::this_thread::get_id() == gameThread_; }
+
+void Director::touchBegan(int id, Vec2 p) { input_.touch(running_.get(), TouchPhase::Began, id, p); }
+void Director::touchMoved(int id, Vec2 p) { input_.touch(running_.get(), TouchPhase::Moved, id, p); }
+void Director::touchEnded(int id, Vec2 p) { input_.touch(running_.get(), TouchPhase::Ended, id, p); }
+void Director::touchCancelled(int id, Vec2 p) {
+    input_.touch(running_.get(), TouchPhase::Cancelled, id, p);
+}
+void Director::keyPressed(int code) { input_.keyPressed(running_.get(), code); }
+void Director::keyReleased(int code) { input_.keyReleased(running_.get(), code); }
+
+}  // namespace px

@@ -1,0 +1,126 @@
+// The director: the frame loop, the running scene, pausing, input and the next-frame queue.
+// Before changing the engine, read CONTRIBUTING.md.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/core/node.h"
+#include "engine/core/renderer.h"
+#include "engine/core/sprite.h"
+#include "engine/input/dispatcher.h"
+
+namespace px {
+
+// Order of work inside one frame (step):
+//   1. work queued for the game-loop thread (performOnGameThread)
+//   2. schedules, then actions, of every node of the running scene (unless paused)
+//   3. the pending scene change (the old scene exits and is destroyed)
+//   4. drawing, when a renderer is set
+// Input events are delivered by the host between frames through the touch and key methods.
+class Director {
+public:
+    static constexpr float kDesignWidth = 1920;
+    static constexpr float kDesignHeight = 1280;
+
+    Director();
+    ~Director();
+    // The director of this process (the one made last and not yet destroyed).
+    static Director* getInstance();
+
+    // --- view -----------------------------------------------------------------------------
+    // Device frame in pixels; the design canvas keeps its height (1280) and takes the width
+    // 1280 x width / height.
+    void setFrameSize(int width, int height);
+    Size getFrameSize() const { return frame_; }
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const { return {0, 0}; }
+    Size getDesignResolutionSize() const { return {kDesignWidth, kDesignHeight}; }
+    // (width / height of the frame) / 1.5, and the two factors made from it.
+    float aspectRatioFactor() const;
+    float screenFitFactor() const;  // min(1, r)
+    float coverFactor() const;      // max(1, r)
+    // Device pixel (origin top-left, y down) to design point (origin bottom-left, y up).
+    Vec2 frameToDesign(Vec2 pixel) const;
+    void setAnimationInterval(float seconds) { interval_ = seconds; }
+    float getAnimationInterval() const { return interval_; }
+    void setDisplayStats(bool on) { stats_ = on; }
+    bool isDisplayStats() const { return stats_; }
+
+    // --- scenes ---------------------------------------------------------------------------
+    // Both take effect at the end of the current (or next) frame's updates.
+    void runWithScene(Scene* scene);
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return running_.get(); }
+    Scene* getPendingScene() const { return pending_.get(); }
+    // Called after every scene change with the new running scene.
+    std::function<void(Scene*)> onSceneChanged;
+
+    // --- loop -----------------------------------------------------------------------------
+    // Runs one frame of dt seconds on the calling thread (which is the game-loop thread).
+    void step(float dt);
+    void pause();
+    void resume();
+    bool isPaused() const { return paused_; }
+    void stopAnimation() { loopRunning_ = false; }
+    void startAnimation() { loopRunning_ = true; }
+    bool isAnimationRunning() const { return loopRunning_; }
+    // Ends the engine at its next frame: the running scene exits and is destroyed.
+    void end() { endRequested_ = true; }
+    bool isEnded() const { return ended_; }
+    // Game time: the sum of the dt of every frame run.
+    double getTotalTime() const { return totalTime_; }
+    uint64_t getFrameCount() const { return frames_; }
+
+    // Thread-safe: runs fn on the game-loop thread at the start of the next frame.
+    void performOnGameThread(std::function<void()> fn);
+    // Whether the calling thread is the game-loop thread (the last one that called step,
+    // or the creating thread before that).
+    bool isGameThread() const;
+    void setGameThread(std::thread::id id) { gameThread_ = id; }
+
+    // --- input ----------------------------------------------------------------------------
+    // Design coordinates. Delivered at once to the running scene.
+    void touchBegan(int id, Vec2 p);
+    void touchMoved(int id, Vec2 p);
+    void touchEnded(int id, Vec2 p);
+    void touchCancelled(int id, Vec2 p);
+    void keyPressed(int keyCode);
+    void keyReleased(int keyCode);
+
+    // --- drawing --------------------------------------------------------------------------
+    // The renderer used at the end of each frame (not owned; nullptr draws nothing).
+    void setRenderer(Renderer* r) { renderer_ = r; }
+    Renderer* getRenderer() const { return renderer_; }
+    // Draws the running scene with the given renderer into a target of the given pixel size.
+    void render(Renderer& r, int targetWidth, int targetHeight);
+    void setClearColor(Color4B c) { clear_ = c; }
+
+private:
+    void applyPendingScene();
+    void shutdown();
+
+    Size frame_{1920, 1280};
+    float interval_ = 1.0f / 60.0f;
+    bool stats_ = false;
+    RefPtr<Scene> running_;
+    RefPtr<Scene> pending_;
+    bool paused_ = false;
+    bool loopRunning_ = true;
+    bool endRequested_ = false;
+    bool ended_ = false;
+    double totalTime_ = 0;
+    uint64_t frames_ = 0;
+    Renderer* renderer_ = nullptr;
+    Color4B clear_{0, 0, 0, 255};
+    InputDispatcher input_;
+    std::mutex queueMutex_;
+    std::vector<std::function<void()>> queue_;
+    std::thread::id gameThread_;
+    std::vector<Node*> scratch_;
+    std::vector<RefPtr<Node>> held_;
+};
+
+}  // namespace px

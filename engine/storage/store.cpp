@@ -1,0 +1,168 @@
+#include "engine/storage/store.h"
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <system_error>
+
+#include "engine/platform/log.h"
+
+namespace px {
+
+namespace {
+Store* gStore = nullptr;
+
+bool exec(sqlite3* db, const char* sql) {
+    char* err = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+    if (err) sqlite3_free(err);
+    return rc == SQLITE_OK;
+}
+}  // namespace
+
+Store* Store::current() { return gStore; }
+void Store::setCurrent(Store* s) { gStore = s; }
+
+std::filesystem::path Store::defaultPath() {
+    std::filesystem::path base;
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
+        base = x;
+    else if (const char* h = std::getenv("HOME"); h && *h)
+        base = std::filesystem::path(h) / ".local" / "share";
+    else
+        base = ".";
+    return base / "pebblox" / "store.sqlite";
+}
+
+Store::Store(std::filesystem::path file) : path_(std::move(file)) {
+    if (open()) return;
+    // The file exists but cannot be used: move it aside and start a fresh store.
+    std::error_code ec;
+    if (std::filesystem::exists(path_, ec)) {
+        for (int n = 1; n < 1000; ++n) {
+            auto aside = path_;
+            aside += ".corrupt-" + std::to_string(n);
+            if (std::filesystem::exists(aside, ec)) continue;
+            std::filesystem::rename(path_, aside, ec);
+            if (!ec) {
+                setAside_ = aside;
+                for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+                    auto side = path_;
+                    side += suffix;
+                    auto sideAside = aside;
+                    sideAside += suffix;
+                    std::filesystem::rename(side, sideAside, ec);
+                }
+                log("store: %s is unreadable or corrupt; moved it to %s and started a fresh store",
+                    path_.c_str(), aside.c_str());
+            }
+            break;
+        }
+    }
+    if (!open())
+        log("store: cannot open %s; values are kept in memory only this session", path_.c_str());
+}
+
+Store::~Store() {
+    if (db_) sqlite3_close(db_);
+    if (gStore == this) gStore = nullptr;
+}
+
+bool Store::open() {
+    if (db_) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+    std::error_code ec;
+    if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        if (db) sqlite3_close(db);
+        return false;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    // quick_check reads every page: a damaged file fails here rather than mid-game.
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK &&
+              sqlite3_step(st) == SQLITE_ROW &&
+              std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
+    sqlite3_finalize(st);
+    ok = ok && exec(db, "PRAGMA journal_mode=WAL") && exec(db, "PRAGMA synchronous=FULL") &&
+         exec(db, "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, value TEXT NOT NULL)");
+    if (!ok) {
+        sqlite3_close(db);
+        return false;
+    }
+    db_ = db;
+    return true;
+}
+
+std::optional<std::string> Store::read(const std::string& key) const {
+    if (!db_) {
+        auto it = memory_.find(key);
+        if (it == memory_.end()) return std::nullopt;
+        return it->second;
+    }
+    sqlite3_stmt* st = nullptr;
+    std::optional<std::string> out;
+    if (sqlite3_prepare_v2(db_, "SELECT value FROM kv WHERE key = ?1", -1, &st, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_bind_text(st, 1, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            const unsigned char* t = sqlite3_column_text(st, 0);
+            out = t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+        }
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+void Store::write(const std::string& key, const std::string& value) {
+    if (!db_) {
+        memory_[key] = value;
+        if (onWrite) onWrite(key, value);
+        return;
+    }
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(db_, "INSERT INTO kv (key, value) VALUES (?1, ?2) "
+                                      "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                                 -1, &st, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_bind_text(st, 1, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, value.c_str(), int(value.size()), SQLITE_TRANSIENT);
+        ok = sqlite3_step(st) == SQLITE_DONE;
+    }
+    sqlite3_finalize(st);
+    if (!ok) {
+        log("store: writing %s to %s failed: %s", key.c_str(), path_.c_str(), sqlite3_errmsg(db_));
+        memory_[key] = value;
+    }
+    if (onWrite) onWrite(key, value);
+}
+
+bool Store::has(const std::string& key) const { return read(key).has_value(); }
+
+bool Store::getBool(const std::string& key, bool def) const {
+    auto v = read(key);
+    if (!v) return def;
+    return *v == "true" || *v == "1";
+}
+void Store::setBool(const std::string& key, bool value) { write(key, value ? "true" : "false"); }
+
+int Store::getInt(const std::string& key, int def) const {
+    auto v = read(key);
+    if (!v) return def;
+    char* end = nullptr;
+    long n = std::strtol(v->c_str(), &end, 10);
+    return end && *end == '\0' && !v->empty() ? int(n) : def;
+}
+void Store::setInt(const std::string& key, int value) { write(key, std::to_string(value)); }
+
+std::string Store::getString(const std::string& key, const std::string& def) const {
+    auto v = read(key);
+    return v ? *v : def;
+}
+void Store::setString(const std::string& key, const std::string& value) { write(key, value); }
+
+}  // namespace px
