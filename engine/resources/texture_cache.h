@@ -1,0 +1,57 @@
+// Pictures loaded once and shared, keyed by their path under the asset root.
+// Before changing the engine, read CONTRIBUTING.md (build directory, commits, tests, comments).
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/ref.h"
+#include "engine/core/texture.h"
+
+namespace px {
+
+class TextureCache {
+  public:
+    TextureCache();
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    // The cache the game and the sprite hooks use: the process-wide one unless another was
+    // installed with setCurrent (nullptr goes back to the process-wide one, which must outlive
+    // its use; the caller keeps ownership of an installed cache).
+    static TextureCache& current();
+    static void setCurrent(TextureCache* cache);
+    // Empties the process-wide cache and makes it current again.
+    static void resetForTests();
+
+    // The picture at a path relative to the asset root, loaded on first use. When it cannot
+    // be loaded, writes one log line with the path and the reason and returns a placeholder
+    // (marked as such and not cached, so a later call tries the file again).
+    RefPtr<Texture> addImage(const std::string& path);
+    // The same without logging: nullptr and the reason in `error` on failure.
+    RefPtr<Texture> load(const std::string& path, std::string& error);
+    // A cached texture, or nullptr (never loads).
+    RefPtr<Texture> getTextureForKey(const std::string& path) const;
+    bool removeTextureForKey(const std::string& path);
+    void removeTexture(Texture* texture);
+    // Drops every texture that nothing but the cache refers to (no sprite, frame or other
+    // holder). Returns how many were dropped.
+    size_t removeUnusedTextures();
+    void removeAllTextures();
+    size_t textureCount() const { return textures_.size(); }
+    // Cached keys in sorted order (for traces and tests).
+    std::vector<std::string> keys() const;
+
+    // A new magenta and white checker texture marked as a placeholder.
+    static RefPtr<Texture> makePlaceholder(const std::string& name);
+
+  private:
+    std::map<std::string, RefPtr<Texture>> textures_;
+};
+
+// Makes Sprite::create(file) and Sprite::createWithSpriteFrameName(name) go through the
+// current texture and sprite-frame caches. Idempotent; the caches call it when first built.
+void installResourceHooks();
+
+}  // namespace px
