@@ -1,0 +1,79 @@
+// The real renderer: draws the frame's quads with OpenGL ES 2, batching consecutive quads that
+// share a texture and a blend mode.
+// Before changing the engine, read CONTRIBUTING.md (build directory, commits, tests, comments).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/renderer.h"
+
+namespace px {
+
+// Draws into whatever framebuffer is bound when beginFrame runs (the window's, or an
+// OffscreenTarget's). Needs a current GL context for its whole life; made and destroyed on the
+// thread that owns it. Textures are uploaded on first use and again when their version changes.
+class GlesRenderer : public Renderer {
+public:
+    GlesRenderer();
+    ~GlesRenderer() override;
+    GlesRenderer(const GlesRenderer&) = delete;
+    GlesRenderer& operator=(const GlesRenderer&) = delete;
+
+    // False when the shaders or buffers could not be made; error() says why. A renderer that
+    // is not ok draws nothing.
+    bool ok() const { return ok_; }
+    const std::string& error() const { return error_; }
+
+    // Clears the whole target to the clear colour (the bars) and maps visibleDesign onto the
+    // viewport. viewportX/Y are measured from the bottom-left corner of the target.
+    void beginFrame(const FrameSetup& setup) override;
+    void submit(const Quad& quad) override;
+    void endFrame() override;
+
+    // Figures of the last completed frame.
+    int drawCallsLastFrame() const { return drawCallsLast_; }
+    int quadsLastFrame() const { return quadsLast_; }
+    int textureUploadsLastFrame() const { return uploadsLast_; }
+
+    // Quads one draw call can hold (16-bit indices).
+    static constexpr int kMaxQuadsPerFlush = 16384;
+
+private:
+    struct Vertex {
+        float x, y, u, v;
+        uint8_t r, g, b, a;
+    };
+    struct Batch {
+        const Texture* texture;  // never null: solid quads use the white texture
+        BlendMode blend;
+        int firstQuad;
+        int quadCount;
+    };
+
+    bool init();
+    void flush();
+    unsigned textureName(const Texture* texture);
+    void applyBlend(BlendMode mode);
+
+    bool ok_ = false;
+    std::string error_;
+    uint64_t contextId_ = 0;
+    unsigned program_ = 0, vbo_ = 0, ibo_ = 0;
+    int locProjection_ = -1, locSampler_ = -1;
+    RefPtr<Texture> white_;
+    int maxTextureSize_ = 0;
+
+    bool inFrame_ = false;
+    std::vector<Vertex> vertices_;  // kMaxQuadsPerFlush quads, quadCount_ of them in use
+    int quadCount_ = 0;
+    std::vector<Batch> batches_;
+    bool blendKnown_ = false;
+    BlendMode currentBlend_ = BlendMode::Alpha;
+    unsigned boundTexture_ = 0;
+
+    int drawCalls_ = 0, uploads_ = 0, quads_ = 0;
+    int drawCallsLast_ = 0, uploadsLast_ = 0, quadsLast_ = 0;
+};
+
+}  // namespace px
