@@ -6,7 +6,7 @@
 inline constexpr const char* kHostActivityClass = "com/vellomir/pebblox/AppActivity";
 
 class AppWorkApi {
-public:
+  public:
     static void callMore();
     static void callShare();
     // Logs "app==========", then calls the host's no-argument method `name`; logs

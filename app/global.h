@@ -7,7 +7,7 @@ enum AudioType : int32_t { AUDIO_CHINESE = 0, AUDIO_ENGLISH = 1 };
 enum SCENE_VALUE : int32_t { SCENE_MAP1 = 0, SCENE_MAP2 = 1, SCENE_MAP3 = 2 };
 
 class Global {
-public:
+  public:
     // The one instance, made with its defaults on first request.
     static Global* getInstance();
     // Puts every member back to its default (a fresh process, for tests and a re-launch).
@@ -28,7 +28,7 @@ public:
     void setVideoIsShow(bool v) { videoIsShow = v; }
     bool getVideoIsShow() const { return videoIsShow; }
 
-private:
+  private:
     Global() = default;
     EnterType mapEnterType = ENTER_NEW;
     EnterType chooseEnterType = ENTER_NEW;

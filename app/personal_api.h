@@ -7,7 +7,7 @@ class Node;
 }
 
 class PersonalApi {
-public:
+  public:
     // Frame i of base name B: B followed by i in at least four digits and ".png".
     static std::string frameName(const char* name, int i);
     // Picture files; a finite animation leaves its last frame on the node.

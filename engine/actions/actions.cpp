@@ -10,14 +10,20 @@ namespace px {
 
 // --- movement -------------------------------------------------------------------------------
 
-RefPtr<MoveTo> MoveTo::create(float d, Vec2 to) { return make<MoveTo>(d, to); }
+RefPtr<MoveTo> MoveTo::create(float d, Vec2 to) {
+    return make<MoveTo>(d, to);
+}
 void MoveTo::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
     from_ = t->getPosition();
 }
-void MoveTo::update(float t) { target_->setPosition(from_ + (to_ - from_) * t); }
+void MoveTo::update(float t) {
+    target_->setPosition(from_ + (to_ - from_) * t);
+}
 
-RefPtr<MoveBy> MoveBy::create(float d, Vec2 delta) { return make<MoveBy>(d, delta); }
+RefPtr<MoveBy> MoveBy::create(float d, Vec2 delta) {
+    return make<MoveBy>(d, delta);
+}
 void MoveBy::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
     last_ = 0;
@@ -28,8 +34,12 @@ void MoveBy::update(float t) {
     last_ = t;
 }
 
-RefPtr<ScaleTo> ScaleTo::create(float d, float s) { return make<ScaleTo>(d, s, s); }
-RefPtr<ScaleTo> ScaleTo::create(float d, float sx, float sy) { return make<ScaleTo>(d, sx, sy); }
+RefPtr<ScaleTo> ScaleTo::create(float d, float s) {
+    return make<ScaleTo>(d, s, s);
+}
+RefPtr<ScaleTo> ScaleTo::create(float d, float sx, float sy) {
+    return make<ScaleTo>(d, sx, sy);
+}
 void ScaleTo::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
     fromX_ = t->getScaleX();
@@ -39,14 +49,20 @@ void ScaleTo::update(float t) {
     target_->setScale(fromX_ + (toX_ - fromX_) * t, fromY_ + (toY_ - fromY_) * t);
 }
 
-RefPtr<RotateTo> RotateTo::create(float d, float deg) { return make<RotateTo>(d, deg); }
+RefPtr<RotateTo> RotateTo::create(float d, float deg) {
+    return make<RotateTo>(d, deg);
+}
 void RotateTo::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
     from_ = t->getRotation();
 }
-void RotateTo::update(float t) { target_->setRotation(from_ + (to_ - from_) * t); }
+void RotateTo::update(float t) {
+    target_->setRotation(from_ + (to_ - from_) * t);
+}
 
-RefPtr<RotateBy> RotateBy::create(float d, float deg) { return make<RotateBy>(d, deg); }
+RefPtr<RotateBy> RotateBy::create(float d, float deg) {
+    return make<RotateBy>(d, deg);
+}
 void RotateBy::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
     last_ = 0;
@@ -66,7 +82,9 @@ Vec2 bezierAt(const BezierConfig& c, float t) {
 }
 }  // namespace
 
-RefPtr<BezierBy> BezierBy::create(float d, const BezierConfig& c) { return make<BezierBy>(d, c); }
+RefPtr<BezierBy> BezierBy::create(float d, const BezierConfig& c) {
+    return make<BezierBy>(d, c);
+}
 void BezierBy::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
     last_ = {};
@@ -77,7 +95,9 @@ void BezierBy::update(float t) {
     last_ = p;
 }
 
-RefPtr<BezierTo> BezierTo::create(float d, const BezierConfig& c) { return make<BezierTo>(d, c); }
+RefPtr<BezierTo> BezierTo::create(float d, const BezierConfig& c) {
+    return make<BezierTo>(d, c);
+}
 void BezierTo::startWithTarget(Node* t) {
     BezierBy::startWithTarget(t);
     Vec2 s = t->getPosition();
@@ -86,7 +106,9 @@ void BezierTo::startWithTarget(Node* t) {
 
 // --- appearance -----------------------------------------------------------------------------
 
-RefPtr<FadeTo> FadeTo::create(float d, uint8_t o) { return make<FadeTo>(d, o); }
+RefPtr<FadeTo> FadeTo::create(float d, uint8_t o) {
+    return make<FadeTo>(d, o);
+}
 void FadeTo::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
     from_ = t->getOpacity();
@@ -96,7 +118,9 @@ void FadeTo::update(float t) {
     target_->setOpacity(uint8_t(std::clamp(std::lround(v), 0L, 255L)));
 }
 
-RefPtr<Blink> Blink::create(float d, int times) { return make<Blink>(d, times); }
+RefPtr<Blink> Blink::create(float d, int times) {
+    return make<Blink>(d, times);
+}
 void Blink::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
     originalVisible_ = t->isVisible();
@@ -128,15 +152,21 @@ float EaseElasticOut::ease(float t, float period) {
     double s = period / 4.0;
     return float(std::pow(2.0, -10.0 * t) * std::sin((t - s) * 2.0 * M_PI / period) + 1.0);
 }
-void EaseElasticOut::update(float t) { inner_->update(ease(t, period_)); }
+void EaseElasticOut::update(float t) {
+    inner_->update(ease(t, period_));
+}
 void EaseElasticOut::stop() {
     inner_->stop();
     ActionInterval::stop();
 }
 
-RefPtr<DelayTime> DelayTime::create(float d) { return make<DelayTime>(d); }
+RefPtr<DelayTime> DelayTime::create(float d) {
+    return make<DelayTime>(d);
+}
 
-RefPtr<CallFunc> CallFunc::create(std::function<void()> fn) { return make<CallFunc>(std::move(fn)); }
+RefPtr<CallFunc> CallFunc::create(std::function<void()> fn) {
+    return make<CallFunc>(std::move(fn));
+}
 void CallFunc::execute() {
     if (fn_) {
         auto fn = fn_;  // the closure may stop this action and free fn_
@@ -214,7 +244,9 @@ double Spawn::step(double dt) {
     return over > 0 ? over : 0;
 }
 
-RefPtr<Repeat> Repeat::create(Action* inner, unsigned times) { return make<Repeat>(inner, times); }
+RefPtr<Repeat> Repeat::create(Action* inner, unsigned times) {
+    return make<Repeat>(inner, times);
+}
 void Repeat::startWithTarget(Node* t) {
     Action::startWithTarget(t);
     count_ = 0;
@@ -241,7 +273,9 @@ double Repeat::step(double dt) {
     return dt;
 }
 
-RefPtr<RepeatForever> RepeatForever::create(Action* inner) { return make<RepeatForever>(inner); }
+RefPtr<RepeatForever> RepeatForever::create(Action* inner) {
+    return make<RepeatForever>(inner);
+}
 void RepeatForever::startWithTarget(Node* t) {
     Action::startWithTarget(t);
     innerStarted_ = false;
@@ -275,7 +309,9 @@ RefPtr<Animation> Animation::create(std::vector<RefPtr<SpriteFrame>> frames, flo
     return make<Animation>(std::move(frames), delay);
 }
 
-RefPtr<Animate> Animate::create(Animation* a) { return make<Animate>(a); }
+RefPtr<Animate> Animate::create(Animation* a) {
+    return make<Animate>(a);
+}
 void Animate::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
     shown_ = -1;

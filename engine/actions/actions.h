@@ -13,61 +13,61 @@
 namespace px {
 
 class MoveTo : public ActionInterval {
-public:
+  public:
     static RefPtr<MoveTo> create(float duration, Vec2 to);
     MoveTo(float d, Vec2 to) : ActionInterval(d), to_(to) {}
     void startWithTarget(Node* t) override;
     void update(float t) override;
 
-private:
+  private:
     Vec2 from_, to_;
 };
 
 // Relative move. Several relative actions on one node add up.
 class MoveBy : public ActionInterval {
-public:
+  public:
     static RefPtr<MoveBy> create(float duration, Vec2 delta);
     MoveBy(float d, Vec2 delta) : ActionInterval(d), delta_(delta) {}
     void startWithTarget(Node* t) override;
     void update(float t) override;
 
-private:
+  private:
     Vec2 delta_;
     float last_ = 0;
 };
 
 class ScaleTo : public ActionInterval {
-public:
+  public:
     static RefPtr<ScaleTo> create(float duration, float s);
     static RefPtr<ScaleTo> create(float duration, float sx, float sy);
     ScaleTo(float d, float sx, float sy) : ActionInterval(d), toX_(sx), toY_(sy) {}
     void startWithTarget(Node* t) override;
     void update(float t) override;
 
-private:
+  private:
     float fromX_ = 1, fromY_ = 1, toX_, toY_;
 };
 
 // Degrees, clockwise; interpolates straight from the current angle to the target.
 class RotateTo : public ActionInterval {
-public:
+  public:
     static RefPtr<RotateTo> create(float duration, float degrees);
     RotateTo(float d, float deg) : ActionInterval(d), to_(deg) {}
     void startWithTarget(Node* t) override;
     void update(float t) override;
 
-private:
+  private:
     float from_ = 0, to_;
 };
 
 class RotateBy : public ActionInterval {
-public:
+  public:
     static RefPtr<RotateBy> create(float duration, float degrees);
     RotateBy(float d, float deg) : ActionInterval(d), delta_(deg) {}
     void startWithTarget(Node* t) override;
     void update(float t) override;
 
-private:
+  private:
     float delta_;
     float last_ = 0;
 };
@@ -79,36 +79,36 @@ struct BezierConfig {
 
 // Relative: the points are offsets from where the node starts.
 class BezierBy : public ActionInterval {
-public:
+  public:
     static RefPtr<BezierBy> create(float duration, const BezierConfig& c);
     BezierBy(float d, const BezierConfig& c) : ActionInterval(d), config_(c) {}
     void startWithTarget(Node* t) override;
     void update(float t) override;
 
-protected:
+  protected:
     BezierConfig config_;
     Vec2 last_;
 };
 
 // Absolute: the points are in the parent's space.
 class BezierTo : public BezierBy {
-public:
+  public:
     static RefPtr<BezierTo> create(float duration, const BezierConfig& c);
     BezierTo(float d, const BezierConfig& c) : BezierBy(d, c), absolute_(c) {}
     void startWithTarget(Node* t) override;
 
-private:
+  private:
     BezierConfig absolute_;
 };
 
 class FadeTo : public ActionInterval {
-public:
+  public:
     static RefPtr<FadeTo> create(float duration, uint8_t opacity);
     FadeTo(float d, uint8_t o) : ActionInterval(d), to_(o) {}
     void startWithTarget(Node* t) override;
     void update(float t) override;
 
-private:
+  private:
     uint8_t from_ = 255, to_;
 };
 
@@ -122,21 +122,21 @@ struct FadeOut {
 
 // Toggles visibility `times` times over the duration; restores visibility at the end.
 class Blink : public ActionInterval {
-public:
+  public:
     static RefPtr<Blink> create(float duration, int times);
     Blink(float d, int times) : ActionInterval(d), times_(times) {}
     void startWithTarget(Node* t) override;
     void update(float t) override;
     void stop() override;
 
-private:
+  private:
     int times_;
     bool originalVisible_ = true;
 };
 
 // Elastic ease-out of another interval action (the value overshoots and settles).
 class EaseElasticOut : public ActionInterval {
-public:
+  public:
     static RefPtr<EaseElasticOut> create(ActionInterval* inner, float period = 0.3f);
     EaseElasticOut(ActionInterval* inner, float period)
         : ActionInterval(inner->getDuration()), inner_(inner), period_(period) {}
@@ -145,35 +145,35 @@ public:
     void stop() override;
     static float ease(float t, float period);
 
-private:
+  private:
     RefPtr<ActionInterval> inner_;
     float period_;
 };
 
 class DelayTime : public ActionInterval {
-public:
+  public:
     static RefPtr<DelayTime> create(float duration);
     explicit DelayTime(float d) : ActionInterval(d) {}
     void update(float) override {}
 };
 
 class CallFunc : public ActionInstant {
-public:
+  public:
     static RefPtr<CallFunc> create(std::function<void()> fn);
     explicit CallFunc(std::function<void()> fn) : fn_(std::move(fn)) {}
     void execute() override;
 
-private:
+  private:
     std::function<void()> fn_;
 };
 
 // Runs its actions one after the other; the time left by one goes to the next.
 class Sequence : public Action {
-public:
+  public:
     static RefPtr<Sequence> create(std::vector<RefPtr<Action>> actions);
     template <typename... A>
-        requires(std::is_convertible_v<A, RefPtr<Action>> && ...)
-    static RefPtr<Sequence> create(A&&... actions) {
+    requires(std::is_convertible_v<A, RefPtr<Action>>&&...) static RefPtr<Sequence> create(
+        A&&... actions) {
         return create(std::vector<RefPtr<Action>>{RefPtr<Action>(actions)...});
     }
     explicit Sequence(std::vector<RefPtr<Action>> actions);
@@ -183,7 +183,7 @@ public:
     bool isDone() const override { return index_ >= actions_.size(); }
     float getDuration() const override { return duration_; }
 
-private:
+  private:
     std::vector<RefPtr<Action>> actions_;
     size_t index_ = 0;
     bool currentStarted_ = false;
@@ -192,11 +192,11 @@ private:
 
 // Runs its actions together; done when the longest is done.
 class Spawn : public Action {
-public:
+  public:
     static RefPtr<Spawn> create(std::vector<RefPtr<Action>> actions);
     template <typename... A>
-        requires(std::is_convertible_v<A, RefPtr<Action>> && ...)
-    static RefPtr<Spawn> create(A&&... actions) {
+    requires(std::is_convertible_v<A, RefPtr<Action>>&&...) static RefPtr<Spawn> create(
+        A&&... actions) {
         return create(std::vector<RefPtr<Action>>{RefPtr<Action>(actions)...});
     }
     explicit Spawn(std::vector<RefPtr<Action>> actions);
@@ -206,7 +206,7 @@ public:
     bool isDone() const override { return done_; }
     float getDuration() const override { return duration_; }
 
-private:
+  private:
     std::vector<RefPtr<Action>> actions_;
     double elapsed_ = 0;
     float duration_ = 0;
@@ -215,7 +215,7 @@ private:
 
 // Runs an action n times in a row.
 class Repeat : public Action {
-public:
+  public:
     static RefPtr<Repeat> create(Action* inner, unsigned times);
     Repeat(Action* inner, unsigned times) : inner_(inner), times_(times) {}
     void startWithTarget(Node* t) override;
@@ -224,7 +224,7 @@ public:
     bool isDone() const override { return count_ >= times_; }
     float getDuration() const override { return inner_->getDuration() * float(times_); }
 
-private:
+  private:
     RefPtr<Action> inner_;
     unsigned times_;
     unsigned count_ = 0;
@@ -232,7 +232,7 @@ private:
 };
 
 class RepeatForever : public Action {
-public:
+  public:
     static RefPtr<RepeatForever> create(Action* inner);
     explicit RepeatForever(Action* inner) : inner_(inner) {}
     void startWithTarget(Node* t) override;
@@ -241,14 +241,14 @@ public:
     bool isDone() const override { return false; }
     float getDuration() const override { return 0; }
 
-private:
+  private:
     RefPtr<Action> inner_;
     bool innerStarted_ = false;
 };
 
 // A flip-book: frames shown one after the other, each for delayPerUnit seconds.
 class Animation : public Ref {
-public:
+  public:
     static RefPtr<Animation> create(std::vector<RefPtr<SpriteFrame>> frames, float delayPerUnit);
     Animation(std::vector<RefPtr<SpriteFrame>> f, float d) : frames_(std::move(f)), delay_(d) {}
     const std::vector<RefPtr<SpriteFrame>>& frames() const { return frames_; }
@@ -258,7 +258,7 @@ public:
     void setRestoreOriginalFrame(bool r) { restore_ = r; }
     bool getRestoreOriginalFrame() const { return restore_; }
 
-private:
+  private:
     std::vector<RefPtr<SpriteFrame>> frames_;
     float delay_;
     bool restore_ = false;
@@ -266,7 +266,7 @@ private:
 
 // Plays an Animation on a Sprite target.
 class Animate : public ActionInterval {
-public:
+  public:
     static RefPtr<Animate> create(Animation* animation);
     explicit Animate(Animation* a) : ActionInterval(a->getDuration()), animation_(a) {}
     void startWithTarget(Node* t) override;
@@ -274,7 +274,7 @@ public:
     void stop() override;
     Animation* getAnimation() const { return animation_.get(); }
 
-private:
+  private:
     RefPtr<Animation> animation_;
     RefPtr<SpriteFrame> original_;
     int shown_ = -1;

@@ -11,10 +11,18 @@ AudioPlayer* currentPlayer = nullptr;
 AudioEngine2* currentEngine2 = nullptr;
 }  // namespace
 
-AudioPlayer& AudioPlayer::current() { return currentPlayer ? *currentPlayer : defaultAudio(); }
-void AudioPlayer::setCurrent(AudioPlayer* p) { currentPlayer = p; }
-AudioEngine2& AudioEngine2::current() { return currentEngine2 ? *currentEngine2 : defaultAudio(); }
-void AudioEngine2::setCurrent(AudioEngine2* e) { currentEngine2 = e; }
+AudioPlayer& AudioPlayer::current() {
+    return currentPlayer ? *currentPlayer : defaultAudio();
+}
+void AudioPlayer::setCurrent(AudioPlayer* p) {
+    currentPlayer = p;
+}
+AudioEngine2& AudioEngine2::current() {
+    return currentEngine2 ? *currentEngine2 : defaultAudio();
+}
+void AudioEngine2::setCurrent(AudioEngine2* e) {
+    currentEngine2 = e;
+}
 
 void RecordingAudio::record(AudioCall c) {
     calls_.push_back(c);
@@ -47,21 +55,35 @@ unsigned RecordingAudio::playEffect(const std::string& path, bool loop, float pi
     record({"playEffect", path, {loop ? 1.0f : 0.0f, pitch, pan, gain}, id});
     return id;
 }
-void RecordingAudio::stopEffect(unsigned id) { record({"stopEffect", {}, {float(id)}}); }
-void RecordingAudio::stopAllEffects() { record({"stopAllEffects", {}, {}}); }
-void RecordingAudio::pauseAllEffects() { record({"pauseAllEffects", {}, {}}); }
-void RecordingAudio::resumeAllEffects() { record({"resumeAllEffects", {}, {}}); }
+void RecordingAudio::stopEffect(unsigned id) {
+    record({"stopEffect", {}, {float(id)}});
+}
+void RecordingAudio::stopAllEffects() {
+    record({"stopAllEffects", {}, {}});
+}
+void RecordingAudio::pauseAllEffects() {
+    record({"pauseAllEffects", {}, {}});
+}
+void RecordingAudio::resumeAllEffects() {
+    record({"resumeAllEffects", {}, {}});
+}
 void RecordingAudio::setBackgroundMusicVolume(float v) {
     record({"setBackgroundMusicVolume", {}, {v}});
 }
-void RecordingAudio::setEffectsVolume(float v) { record({"setEffectsVolume", {}, {v}}); }
+void RecordingAudio::setEffectsVolume(float v) {
+    record({"setEffectsVolume", {}, {v}});
+}
 int RecordingAudio::play2d(const std::string& path, bool loop, float volume) {
     int h = nextHandle_++;
     record({"play2d", path, {loop ? 1.0f : 0.0f, volume}, unsigned(h)});
     return h;
 }
-void RecordingAudio::stop(int handle) { record({"stop2d", {}, {float(handle)}}); }
-void RecordingAudio::stopAll() { record({"stopAll2d", {}, {}}); }
+void RecordingAudio::stop(int handle) {
+    record({"stop2d", {}, {float(handle)}});
+}
+void RecordingAudio::stopAll() {
+    record({"stopAll2d", {}, {}});
+}
 
 std::vector<std::string> RecordingAudio::effectPaths() const {
     std::vector<std::string> out;

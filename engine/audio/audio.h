@@ -9,7 +9,7 @@ namespace px {
 
 // The shared player: one background music track and any number of effects.
 class AudioPlayer {
-public:
+  public:
     virtual ~AudioPlayer() = default;
     // The process-wide player (a recording player until a backend is installed).
     static AudioPlayer& current();
@@ -34,7 +34,7 @@ public:
 
 // The second audio engine: fire-and-forget sounds with handles (used by the parent gate).
 class AudioEngine2 {
-public:
+  public:
     virtual ~AudioEngine2() = default;
     static AudioEngine2& current();
     static void setCurrent(AudioEngine2* e);
@@ -48,14 +48,14 @@ public:
 // One recorded call. op is the method name ("playBackgroundMusic", "playEffect", ...).
 struct AudioCall {
     std::string op;
-    std::string path;          // empty for calls without a path
-    std::vector<float> args;   // numeric arguments in order (loop as 0/1, pitch, pan, gain...)
-    unsigned result = 0;       // id or handle returned
+    std::string path;         // empty for calls without a path
+    std::vector<float> args;  // numeric arguments in order (loop as 0/1, pitch, pan, gain...)
+    unsigned result = 0;      // id or handle returned
 };
 
 // Records every call of both players; plays nothing. Effects get ids 1, 2, 3...
 class RecordingAudio : public AudioPlayer, public AudioEngine2 {
-public:
+  public:
     void playBackgroundMusic(const std::string& path, bool loop) override;
     void stopBackgroundMusic(bool release) override;
     void pauseBackgroundMusic() override;
@@ -83,7 +83,7 @@ public:
     // Called after each recorded call (the trace writer listens here).
     std::function<void(const AudioCall&)> onCall;
 
-private:
+  private:
     void record(AudioCall c);
     std::vector<AudioCall> calls_;
     std::string music_;

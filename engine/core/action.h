@@ -11,7 +11,7 @@ class Node;
 // frame's dt and report the part of dt left over once they complete, so that a sequence hands
 // the remainder to its next step and timings stay exact on a stepped clock.
 class Action : public Ref {
-public:
+  public:
     static constexpr double kEpsilon = 1e-6;
 
     virtual void startWithTarget(Node* target) { target_ = target; }
@@ -30,17 +30,17 @@ public:
     bool isStopped() const { return stopped_; }
     void markStopped() { stopped_ = true; }
 
-protected:
+  protected:
     Node* target_ = nullptr;
 
-private:
+  private:
     int tag_ = -1;
     bool stopped_ = false;
 };
 
 // An action with a fixed duration, driven through update(t) with t in [0, 1].
 class ActionInterval : public Action {
-public:
+  public:
     explicit ActionInterval(float duration) : duration_(duration < 0 ? 0 : duration) {}
     void startWithTarget(Node* target) override;
     double step(double dt) override;
@@ -50,7 +50,7 @@ public:
     virtual void update(float t) = 0;
     double elapsed() const { return elapsed_; }
 
-protected:
+  protected:
     float duration_;
     double elapsed_ = 0;
     bool done_ = false;
@@ -58,7 +58,7 @@ protected:
 
 // An action that happens at once: update(1) on its first step.
 class ActionInstant : public Action {
-public:
+  public:
     void startWithTarget(Node* target) override {
         Action::startWithTarget(target);
         done_ = false;
@@ -74,7 +74,7 @@ public:
     float getDuration() const override { return 0; }
     virtual void execute() = 0;
 
-private:
+  private:
     bool done_ = false;
 };
 

@@ -21,10 +21,16 @@ Size gVisible{1920, 1280};
 constexpr double kScheduleEpsilon = 1e-6;
 }  // namespace
 
-Size visibleDesignSize() { return gVisible; }
-void setVisibleDesignSize(Size s) { gVisible = s; }
+Size visibleDesignSize() {
+    return gVisible;
+}
+void setVisibleDesignSize(Size s) {
+    gVisible = s;
+}
 
-RefPtr<Node> Node::create() { return make<Node>(); }
+RefPtr<Node> Node::create() {
+    return make<Node>();
+}
 
 Node::Node() = default;
 
@@ -48,9 +54,13 @@ std::string Node::typeName() const {
 
 // --- tree -----------------------------------------------------------------------------------
 
-void Node::addChild(Node* child) { addChild(child, child ? child->z_ : 0); }
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->z_ : 0);
+}
 
-void Node::addChild(Node* child, int z) { addChild(child, z, child ? child->tag_ : kNoTag); }
+void Node::addChild(Node* child, int z) {
+    addChild(child, z, child ? child->tag_ : kNoTag);
+}
 
 void Node::addChild(Node* child, int z, int tag) {
     assert(child && "addChild with a null child");
@@ -190,8 +200,12 @@ Rect Node::getBoundingBox() const {
     return nodeToParentTransform().applyRect(Rect(0, 0, contentSize_.width, contentSize_.height));
 }
 
-Vec2 Node::convertToNodeSpace(Vec2 world) const { return worldToNodeTransform().apply(world); }
-Vec2 Node::convertToWorldSpace(Vec2 local) const { return nodeToWorldTransform().apply(local); }
+Vec2 Node::convertToNodeSpace(Vec2 world) const {
+    return worldToNodeTransform().apply(world);
+}
+Vec2 Node::convertToWorldSpace(Vec2 local) const {
+    return nodeToWorldTransform().apply(local);
+}
 
 // --- lifecycle ------------------------------------------------------------------------------
 
@@ -216,8 +230,12 @@ void Node::cleanup() {
     for (auto& c : kids) c->cleanup();
 }
 
-void Node::pause() { paused_ = true; }
-void Node::resume() { paused_ = false; }
+void Node::pause() {
+    paused_ = true;
+}
+void Node::resume() {
+    paused_ = false;
+}
 
 // --- actions --------------------------------------------------------------------------------
 
@@ -401,8 +419,7 @@ void Node::draw(Renderer&, const Affine&, uint8_t) {}
 void Node::collectInDrawOrder(std::vector<Node*>& out) {
     sortChildrenIfNeeded();
     size_t i = 0;
-    for (; i < children_.size() && children_[i]->z_ < 0; ++i)
-        children_[i]->collectInDrawOrder(out);
+    for (; i < children_.size() && children_[i]->z_ < 0; ++i) children_[i]->collectInDrawOrder(out);
     out.push_back(this);
     for (; i < children_.size(); ++i) children_[i]->collectInDrawOrder(out);
 }

@@ -24,7 +24,7 @@ constexpr unsigned kRepeatForever = ~0u;
 // Actions and schedules belong to the node: they run while the node is in the running scene
 // and are dropped when the node is removed with cleanup or destroyed.
 class Node : public Ref {
-public:
+  public:
     static RefPtr<Node> create();
     Node();
     ~Node() override;
@@ -159,11 +159,11 @@ public:
     // Children in draw order that are drawn before this node (z < 0) count first.
     uint64_t arrivalIndex() const { return arrival_; }
 
-protected:
+  protected:
     void sortChildrenIfNeeded() const;
     void markTransformDirty() { transformDirty_ = true; }
 
-private:
+  private:
     struct Scheduled {
         std::string key;
         ScheduleFn fn;

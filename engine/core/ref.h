@@ -9,7 +9,7 @@ namespace px {
 // Base of every reference-counted engine object. Starts with a count of 0; the first
 // RefPtr that takes it raises the count to 1. Not thread-safe: game-loop thread only.
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
@@ -22,14 +22,14 @@ public:
     }
     int32_t referenceCount() const { return refs_; }
 
-private:
+  private:
     int32_t refs_ = 0;
 };
 
 // Owning smart pointer for Ref-derived objects.
 template <typename T>
 class RefPtr {
-public:
+  public:
     RefPtr() = default;
     RefPtr(std::nullptr_t) {}
     RefPtr(T* p) : p_(p) {
@@ -60,7 +60,7 @@ public:
     explicit operator bool() const { return p_ != nullptr; }
     operator T*() const { return p_; }
 
-private:
+  private:
     T* p_ = nullptr;
 };
 

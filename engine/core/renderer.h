@@ -23,8 +23,8 @@ struct Quad {
 
 // What one frame maps: the design rectangle that fills the target's viewport.
 struct FrameSetup {
-    Rect visibleDesign;              // design-space rectangle shown
-    int targetWidth = 0;             // pixels of the render target
+    Rect visibleDesign;   // design-space rectangle shown
+    int targetWidth = 0;  // pixels of the render target
     int targetHeight = 0;
     int viewportX = 0, viewportY = 0;  // viewport inside the target (bars around it)
     int viewportWidth = 0, viewportHeight = 0;
@@ -32,7 +32,7 @@ struct FrameSetup {
 };
 
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
     virtual void beginFrame(const FrameSetup& setup) = 0;
     // Quads are drawn in submission order; a renderer may batch consecutive quads that share
@@ -43,7 +43,7 @@ public:
 
 // Draws nothing; counts what it was given. The renderer of logic tests.
 class NullRenderer : public Renderer {
-public:
+  public:
     void beginFrame(const FrameSetup&) override {
         ++frames;
         quadsLastFrame = 0;

@@ -6,21 +6,27 @@ namespace px {
 
 // --- Scene, Layer, LayerColor ---------------------------------------------------------------
 
-RefPtr<Scene> Scene::create() { return make<Scene>(); }
+RefPtr<Scene> Scene::create() {
+    return make<Scene>();
+}
 Scene::Scene() {
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint({0.5f, 0.5f});
     setContentSize(visibleDesignSize());
 }
 
-RefPtr<Layer> Layer::create() { return make<Layer>(); }
+RefPtr<Layer> Layer::create() {
+    return make<Layer>();
+}
 Layer::Layer() {
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint({0.5f, 0.5f});
     setContentSize(visibleDesignSize());
 }
 
-RefPtr<LayerColor> LayerColor::create(Color4B color) { return make<LayerColor>(color); }
+RefPtr<LayerColor> LayerColor::create(Color4B color) {
+    return make<LayerColor>(color);
+}
 RefPtr<LayerColor> LayerColor::create(Color4B color, float width, float height) {
     auto l = make<LayerColor>(color);
     l->setContentSize({width, height});
@@ -59,9 +65,13 @@ ResourceHooks& resourceHooks() {
     return hooks;
 }
 
-Sprite::Sprite() { setAnchorPoint({0.5f, 0.5f}); }
+Sprite::Sprite() {
+    setAnchorPoint({0.5f, 0.5f});
+}
 
-RefPtr<Sprite> Sprite::create() { return make<Sprite>(); }
+RefPtr<Sprite> Sprite::create() {
+    return make<Sprite>();
+}
 
 RefPtr<Sprite> Sprite::create(const std::string& file) {
     auto s = make<Sprite>();

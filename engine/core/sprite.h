@@ -11,21 +11,21 @@ namespace px {
 
 // Root of a displayed tree. Its content size is the visible design size.
 class Scene : public Node {
-public:
+  public:
     static RefPtr<Scene> create();
     Scene();
 };
 
 // A full-screen container; ignores its anchor for positioning unless told otherwise.
 class Layer : public Node {
-public:
+  public:
     static RefPtr<Layer> create();
     Layer();
 };
 
 // A layer filled with one colour (full screen by default).
 class LayerColor : public Layer {
-public:
+  public:
     static RefPtr<LayerColor> create(Color4B color);
     static RefPtr<LayerColor> create(Color4B color, float width, float height);
     explicit LayerColor(Color4B color);
@@ -41,7 +41,7 @@ ResourceHooks& resourceHooks();
 
 // A picture: a whole texture, a texture rectangle or a sprite frame.
 class Sprite : public Node {
-public:
+  public:
     static RefPtr<Sprite> create();
     // A picture file relative to the asset root (a placeholder if it cannot be loaded).
     static RefPtr<Sprite> create(const std::string& file);
@@ -73,11 +73,11 @@ public:
 
     void draw(Renderer& r, const Affine& world, uint8_t opacity) override;
 
-private:
+  private:
     RefPtr<Texture> texture_;
     RefPtr<SpriteFrame> frame_;
-    Rect rect_;           // texture pixels
-    Vec2 trimOffset_;     // bottom-left of the drawn rectangle inside the content, y up
+    Rect rect_;        // texture pixels
+    Vec2 trimOffset_;  // bottom-left of the drawn rectangle inside the content, y up
     Size drawnSize_;
     bool flipX_ = false, flipY_ = false;
     BlendMode blend_ = BlendMode::Alpha;

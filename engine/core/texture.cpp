@@ -9,7 +9,10 @@ std::atomic<uint64_t> nextTextureId{1};
 }
 
 Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string name)
-    : width_(width), height_(height), rgba_(std::move(rgba)), name_(std::move(name)),
+    : width_(width),
+      height_(height),
+      rgba_(std::move(rgba)),
+      name_(std::move(name)),
       id_(nextTextureId++) {
     rgba_.resize(size_t(width_ > 0 ? width_ : 0) * size_t(height_ > 0 ? height_ : 0) * 4);
 }
@@ -35,7 +38,10 @@ void Texture::update(int width, int height, std::vector<uint8_t> rgba) {
 
 SpriteFrame::SpriteFrame(RefPtr<Texture> texture, Rect rect, Size originalSize, Vec2 offset,
                          std::string name)
-    : texture_(std::move(texture)), rect_(rect), originalSize_(originalSize), offset_(offset),
+    : texture_(std::move(texture)),
+      rect_(rect),
+      originalSize_(originalSize),
+      offset_(offset),
       name_(std::move(name)) {}
 
 RefPtr<SpriteFrame> SpriteFrame::wholeTexture(RefPtr<Texture> texture) {

@@ -13,14 +13,14 @@ namespace px {
 
 // Renderer-owned GPU data attached to a texture; destroyed with the texture.
 class TextureGpuData {
-public:
+  public:
     virtual ~TextureGpuData() = default;
 };
 
 // RGBA8 pixels, rows top to bottom, premultiplied alpha is NOT applied.
 // A renderer uploads the pixels on first use and again whenever version() changes.
 class Texture : public Ref {
-public:
+  public:
     Texture(int width, int height, std::vector<uint8_t> rgba, std::string name = {});
     // A width x height texture filled with one colour.
     static RefPtr<Texture> solid(int width, int height, Color4B color, std::string name = {});
@@ -43,7 +43,7 @@ public:
     TextureGpuData* gpuData() const { return gpu_.get(); }
     void setGpuData(std::unique_ptr<TextureGpuData> d) { gpu_ = std::move(d); }
 
-private:
+  private:
     int width_, height_;
     std::vector<uint8_t> rgba_;
     std::string name_;
@@ -55,7 +55,7 @@ private:
 
 // A named rectangle of a texture (an atlas frame or a whole picture).
 class SpriteFrame : public Ref {
-public:
+  public:
     // rect: pixels in the texture, origin top-left, y down. originalSize: untrimmed size;
     // offset: top-left of the trimmed rectangle inside the untrimmed picture (y down).
     SpriteFrame(RefPtr<Texture> texture, Rect rect, Size originalSize, Vec2 offset,
@@ -68,7 +68,7 @@ public:
     const Vec2& offset() const { return offset_; }
     const std::string& name() const { return name_; }
 
-private:
+  private:
     RefPtr<Texture> texture_;
     Rect rect_;
     Size originalSize_;

@@ -26,7 +26,9 @@ Director::~Director() {
     if (gInstance == this) gInstance = nullptr;
 }
 
-Director* Director::getInstance() { return gInstance; }
+Director* Director::getInstance() {
+    return gInstance;
+}
 
 void Director::setFrameSize(int width, int height) {
     frame_ = {float(width > 0 ? width : 1), float(height > 0 ? height : 1)};
@@ -37,16 +39,24 @@ Size Director::getVisibleSize() const {
     return {kDesignHeight * frame_.width / frame_.height, kDesignHeight};
 }
 
-float Director::aspectRatioFactor() const { return (frame_.width / frame_.height) / 1.5f; }
-float Director::screenFitFactor() const { return std::min(1.0f, aspectRatioFactor()); }
-float Director::coverFactor() const { return std::max(1.0f, aspectRatioFactor()); }
+float Director::aspectRatioFactor() const {
+    return (frame_.width / frame_.height) / 1.5f;
+}
+float Director::screenFitFactor() const {
+    return std::min(1.0f, aspectRatioFactor());
+}
+float Director::coverFactor() const {
+    return std::max(1.0f, aspectRatioFactor());
+}
 
 Vec2 Director::frameToDesign(Vec2 pixel) const {
     float k = kDesignHeight / frame_.height;
     return {pixel.x * k, kDesignHeight - pixel.y * k};
 }
 
-void Director::runWithScene(Scene* scene) { replaceScene(scene); }
+void Director::runWithScene(Scene* scene) {
+    replaceScene(scene);
+}
 
 void Director::replaceScene(Scene* scene) {
     assert(scene && "replaceScene with a null scene");
@@ -129,23 +139,39 @@ void Director::render(Renderer& r, int w, int h) {
     r.endFrame();
 }
 
-void Director::pause() { paused_ = true; }
-void Director::resume() { paused_ = false; }
+void Director::pause() {
+    paused_ = true;
+}
+void Director::resume() {
+    paused_ = false;
+}
 
 void Director::performOnGameThread(std::function<void()> fn) {
     std::lock_guard<std::mutex> lock(queueMutex_);
     queue_.push_back(std::move(fn));
 }
 
-bool Director::isGameThread() const { return std::this_thread::get_id() == gameThread_; }
+bool Director::isGameThread() const {
+    return std::this_thread::get_id() == gameThread_;
+}
 
-void Director::touchBegan(int id, Vec2 p) { input_.touch(running_.get(), TouchPhase::Began, id, p); }
-void Director::touchMoved(int id, Vec2 p) { input_.touch(running_.get(), TouchPhase::Moved, id, p); }
-void Director::touchEnded(int id, Vec2 p) { input_.touch(running_.get(), TouchPhase::Ended, id, p); }
+void Director::touchBegan(int id, Vec2 p) {
+    input_.touch(running_.get(), TouchPhase::Began, id, p);
+}
+void Director::touchMoved(int id, Vec2 p) {
+    input_.touch(running_.get(), TouchPhase::Moved, id, p);
+}
+void Director::touchEnded(int id, Vec2 p) {
+    input_.touch(running_.get(), TouchPhase::Ended, id, p);
+}
 void Director::touchCancelled(int id, Vec2 p) {
     input_.touch(running_.get(), TouchPhase::Cancelled, id, p);
 }
-void Director::keyPressed(int code) { input_.keyPressed(running_.get(), code); }
-void Director::keyReleased(int code) { input_.keyReleased(running_.get(), code); }
+void Director::keyPressed(int code) {
+    input_.keyPressed(running_.get(), code);
+}
+void Director::keyReleased(int code) {
+    input_.keyReleased(running_.get(), code);
+}
 
 }  // namespace px

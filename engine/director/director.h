@@ -21,7 +21,7 @@ namespace px {
 //   4. drawing, when a renderer is set
 // Input events are delivered by the host between frames through the touch and key methods.
 class Director {
-public:
+  public:
     static constexpr float kDesignWidth = 1920;
     static constexpr float kDesignHeight = 1280;
 
@@ -98,7 +98,7 @@ public:
     void render(Renderer& r, int targetWidth, int targetHeight);
     void setClearColor(Color4B c) { clear_ = c; }
 
-private:
+  private:
     void applyPendingScene();
     void shutdown();
 

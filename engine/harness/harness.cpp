@@ -62,10 +62,18 @@ void Harness::frames(int n) {
     for (int i = 0; i < n; ++i) director_->step(kFrame);
 }
 
-void Harness::press(Vec2 p, int id) { director_->touchBegan(id, p); }
-void Harness::move(Vec2 p, int id) { director_->touchMoved(id, p); }
-void Harness::release(Vec2 p, int id) { director_->touchEnded(id, p); }
-void Harness::cancel(Vec2 p, int id) { director_->touchCancelled(id, p); }
+void Harness::press(Vec2 p, int id) {
+    director_->touchBegan(id, p);
+}
+void Harness::move(Vec2 p, int id) {
+    director_->touchMoved(id, p);
+}
+void Harness::release(Vec2 p, int id) {
+    director_->touchEnded(id, p);
+}
+void Harness::cancel(Vec2 p, int id) {
+    director_->touchCancelled(id, p);
+}
 
 void Harness::tap(Vec2 p) {
     press(p);
@@ -84,8 +92,12 @@ void Harness::drag(Vec2 a, Vec2 b, double seconds) {
     release(b);
 }
 
-void Harness::keyPress(int code) { director_->keyPressed(code); }
-void Harness::keyRelease(int code) { director_->keyReleased(code); }
+void Harness::keyPress(int code) {
+    director_->keyPressed(code);
+}
+void Harness::keyRelease(int code) {
+    director_->keyReleased(code);
+}
 void Harness::key(int code) {
     keyPress(code);
     keyRelease(code);

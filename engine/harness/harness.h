@@ -28,7 +28,7 @@ struct HarnessOptions {
 };
 
 class Harness {
-public:
+  public:
     static constexpr float kFrame = 1.0f / 60.0f;
 
     explicit Harness(HarnessOptions options = {});
@@ -74,7 +74,7 @@ public:
     // Depth-first search of the running scene for a node of the given type name.
     Node* findByType(const std::string& typeName) const;
 
-private:
+  private:
     HarnessOptions options_;
     std::filesystem::path tempDir_;
     std::unique_ptr<Director> director_;

@@ -61,7 +61,9 @@ void InputDispatcher::touch(Node* root, TouchPhase phase, int id, Vec2 location)
     }
 }
 
-void InputDispatcher::cancelAll() { active_.clear(); }
+void InputDispatcher::cancelAll() {
+    active_.clear();
+}
 
 namespace {
 void keys(Node* root, int code, bool pressed) {
@@ -79,7 +81,11 @@ void keys(Node* root, int code, bool pressed) {
 }
 }  // namespace
 
-void InputDispatcher::keyPressed(Node* root, int code) { keys(root, code, true); }
-void InputDispatcher::keyReleased(Node* root, int code) { keys(root, code, false); }
+void InputDispatcher::keyPressed(Node* root, int code) {
+    keys(root, code, true);
+}
+void InputDispatcher::keyReleased(Node* root, int code) {
+    keys(root, code, false);
+}
 
 }  // namespace px

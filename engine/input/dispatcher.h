@@ -17,7 +17,7 @@ enum class TouchPhase { Began, Moved, Ended, Cancelled };
 // hides the touch from the listeners below it. Listeners are held weakly: a listener whose
 // node has died or left the stage receives nothing more.
 class InputDispatcher {
-public:
+  public:
     void touch(Node* root, TouchPhase phase, int id, Vec2 location);
     void keyPressed(Node* root, int keyCode);
     void keyReleased(Node* root, int keyCode);
@@ -25,7 +25,7 @@ public:
     void cancelAll();
     bool hasActiveTouch() const { return !active_.empty(); }
 
-private:
+  private:
     struct Claim {
         std::weak_ptr<TouchListener> listener;
         RefPtr<Node> node;  // kept only to test whether it is still running

@@ -6,7 +6,7 @@
 namespace px {
 
 class DeviceClock {
-public:
+  public:
     // Seconds since 1970-01-01 00:00:00 UTC: the fixed value if one is set, else the system's.
     static int64_t now();
     // Fixes the clock (tests, PEBBLOX_CLOCK); std::nullopt returns to the system clock.

@@ -13,8 +13,12 @@ std::string keyOf(const std::string& c, const std::string& m, const std::string&
 }
 }  // namespace
 
-Host& Host::current() { return currentHost ? *currentHost : defaultHost(); }
-void Host::setCurrent(Host* h) { currentHost = h; }
+Host& Host::current() {
+    return currentHost ? *currentHost : defaultHost();
+}
+void Host::setCurrent(Host* h) {
+    currentHost = h;
+}
 
 void InProcessHost::registerMethod(const std::string& className, const std::string& method,
                                    const std::string& signature, Method fn) {

@@ -14,13 +14,13 @@ struct HostCall {
     std::string method;     // "umCountEvent"
     std::string signature;  // "(Ljava/lang/String;)V"
     std::vector<std::string> args;
-    bool present = false;   // whether the host had the method
+    bool present = false;  // whether the host had the method
 };
 
 // The seam to the host: static void methods with string arguments, looked up by name and
 // signature on every call.
 class Host {
-public:
+  public:
     virtual ~Host() = default;
     // The host calls go to (an in-process host with no methods until one is installed).
     static Host& current();
@@ -34,7 +34,7 @@ public:
 
 // A host made of C++ callables registered by class, name and signature; records every call.
 class InProcessHost : public Host {
-public:
+  public:
     using Method = std::function<void(const std::vector<std::string>& args)>;
     void registerMethod(const std::string& className, const std::string& method,
                         const std::string& signature, Method fn);
@@ -51,7 +51,7 @@ public:
     // Called after each call is recorded (the trace writer listens here).
     std::function<void(const HostCall&)> onCall;
 
-private:
+  private:
     std::map<std::string, Method> methods_;  // key: class + '.' + name + signature
     std::vector<HostCall> calls_;
 };

@@ -9,7 +9,9 @@ uint64_t splitmix(uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
     return z ^ (z >> 31);
 }
-uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+uint64_t rotl(uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 }  // namespace
 
 Random& Random::shared() {
@@ -46,7 +48,9 @@ int Random::uniformInt(int lo, int hi) {
     return int(int64_t(lo) + int64_t(v % range));
 }
 
-double Random::unit() { return double(next() >> 11) * (1.0 / 9007199254740992.0); }
+double Random::unit() {
+    return double(next() >> 11) * (1.0 / 9007199254740992.0);
+}
 
 float Random::uniformReal(float lo, float hi) {
     if (hi <= lo) return lo;

@@ -5,7 +5,7 @@
 namespace px {
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 0x5eed) { this->seed(seed); }
     // The process-wide source the game draws from.
     static Random& shared();
@@ -18,7 +18,7 @@ public:
     // Uniform real in [0, 1).
     double unit();
 
-private:
+  private:
     uint64_t s_[4];
 };
 

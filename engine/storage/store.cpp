@@ -20,8 +20,12 @@ bool exec(sqlite3* db, const char* sql) {
 }
 }  // namespace
 
-Store* Store::current() { return gStore; }
-void Store::setCurrent(Store* s) { gStore = s; }
+Store* Store::current() {
+    return gStore;
+}
+void Store::setCurrent(Store* s) {
+    gStore = s;
+}
 
 std::filesystem::path Store::defaultPath() {
     std::filesystem::path base;
@@ -125,8 +129,9 @@ void Store::write(const std::string& key, const std::string& value) {
         return;
     }
     sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(db_, "INSERT INTO kv (key, value) VALUES (?1, ?2) "
-                                      "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+    bool ok = sqlite3_prepare_v2(db_,
+                                 "INSERT INTO kv (key, value) VALUES (?1, ?2) "
+                                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                                  -1, &st, nullptr) == SQLITE_OK;
     if (ok) {
         sqlite3_bind_text(st, 1, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
@@ -141,14 +146,18 @@ void Store::write(const std::string& key, const std::string& value) {
     if (onWrite) onWrite(key, value);
 }
 
-bool Store::has(const std::string& key) const { return read(key).has_value(); }
+bool Store::has(const std::string& key) const {
+    return read(key).has_value();
+}
 
 bool Store::getBool(const std::string& key, bool def) const {
     auto v = read(key);
     if (!v) return def;
     return *v == "true" || *v == "1";
 }
-void Store::setBool(const std::string& key, bool value) { write(key, value ? "true" : "false"); }
+void Store::setBool(const std::string& key, bool value) {
+    write(key, value ? "true" : "false");
+}
 
 int Store::getInt(const std::string& key, int def) const {
     auto v = read(key);
@@ -157,12 +166,16 @@ int Store::getInt(const std::string& key, int def) const {
     long n = std::strtol(v->c_str(), &end, 10);
     return end && *end == '\0' && !v->empty() ? int(n) : def;
 }
-void Store::setInt(const std::string& key, int value) { write(key, std::to_string(value)); }
+void Store::setInt(const std::string& key, int value) {
+    write(key, std::to_string(value));
+}
 
 std::string Store::getString(const std::string& key, const std::string& def) const {
     auto v = read(key);
     return v ? *v : def;
 }
-void Store::setString(const std::string& key, const std::string& value) { write(key, value); }
+void Store::setString(const std::string& key, const std::string& value) {
+    write(key, value);
+}
 
 }  // namespace px

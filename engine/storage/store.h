@@ -15,7 +15,7 @@ namespace px {
 // the process. An unreadable or corrupt file is reported, moved aside (never deleted) and
 // replaced by a fresh store.
 class Store {
-public:
+  public:
     // Opens (or creates) the store file. Never throws; on failure the store keeps values in
     // memory only and says so in the log.
     explicit Store(std::filesystem::path file);
@@ -45,7 +45,7 @@ public:
     // Called after every successful write with the key and its stored text.
     std::function<void(const std::string& key, const std::string& value)> onWrite;
 
-private:
+  private:
     bool open();
     std::optional<std::string> read(const std::string& key) const;
     void write(const std::string& key, const std::string& value);

@@ -1,3 +1,4 @@
+// Read CONTRIBUTING.md before working in tools/ (build directory, commits, tests, comments).
 // Progress reporting shared by the asset generator and its media part.
 #pragma once
 

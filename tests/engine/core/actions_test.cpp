@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/actions/actions.h"
+#include "engine/core/sprite.h"
+#include "engine/harness/harness.h"
+
+using namespace px;
+
+namespace {
+
+// A running scene with one plain node to act on.
+struct Stage {
+    Harness h;
+    RefPtr<Scene> scene = Scene::create();
+    RefPtr<Node> node = Node::create();
+    Stage() {
+        scene->addChild(node);
+        h.director().runWithScene(scene);
+        h.frames(1);
+    }
+    // Game time (since the action started) at which fn recorded its first call.
+    double timeOfCall(Action* a, const std::function<bool()>& fired, double limit = 10) {
+        double start = h.time();
+        node->runAction(a);
+        while (h.time() - start < limit) {
+            h.frames(1);
+            if (fired()) return h.time() - start;
+        }
+        return -1;
+    }
+};
+
+struct TimingCase {
+    const char* name;
+    std::function<RefPtr<Action>(std::function<void()>)> build;
+    double expected;  // seconds until the closure runs
+};
+
+class ActionTiming : public ::testing::TestWithParam<TimingCase> {};
+
+TEST_P(ActionTiming, ClosureRunsWithinOneFrameOfItsTime) {
+    Stage s;
+    bool called = false;
+    auto action = GetParam().build([&] { called = true; });
+    double t = s.timeOfCall(action, [&] { return called; });
+    EXPECT_GE(t, GetParam().expected - 0.01) << GetParam().name;
+    EXPECT_LE(t, GetParam().expected + 0.01) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ActionTiming,
+    ::testing::Values(
+        TimingCase{
+            "delay 0.7",
+            [](auto f) { return Sequence::create(DelayTime::create(0.7f), CallFunc::create(f)); },
+            0.7},
+        TimingCase{"nested sequences",
+                   [](auto f) {
+                       auto inner =
+                           Sequence::create(DelayTime::create(0.25f), DelayTime::create(0.25f));
+                       return Sequence::create(
+                           inner, Sequence::create(DelayTime::create(0.5f), CallFunc::create(f)));
+                   },
+                   1.0},
+        TimingCase{"repeat 3 of 0.2",
+                   [](auto f) {
+                       return Sequence::create(Repeat::create(DelayTime::create(0.2f), 3),
+                                               CallFunc::create(f));
+                   },
+                   0.6},
+        TimingCase{"spawn waits for its longest",
+                   [](auto f) {
+                       return Sequence::create(
+                           Spawn::create(DelayTime::create(0.3f), MoveBy::create(1.2f, {10, 0})),
+                           CallFunc::create(f));
+                   },
+                   1.2},
+        TimingCase{"elastic ease keeps its duration",
+                   [](auto f) {
+                       return Sequence::create(
+                           EaseElasticOut::create(MoveTo::create(0.5f, {100, 0}), 0.3f),
+                           CallFunc::create(f));
+                   },
+                   0.5},
+        TimingCase{
+            "one second of sixty frames",
+            [](auto f) { return Sequence::create(DelayTime::create(1.0f), CallFunc::create(f)); },
+            1.0}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (auto& c : n)
+            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+        return n;
+    });
+
+TEST(Actions, RepeatForeverKeepsCountingWholeCycles) {
+    Stage s;
+    int calls = 0;
+    s.node->runAction(RepeatForever::create(
+        Sequence::create(DelayTime::create(0.5f), CallFunc::create([&] { ++calls; }))));
+    s.h.advance(2.0);
+    EXPECT_EQ(calls, 4);
+}
+
+TEST(Actions, RelativeActionsOnOneNodeAddUp) {
+    Stage s;
+    s.node->setPosition(10, 20);
+    s.node->runAction(MoveBy::create(1.0f, {100, 0}));
+    s.node->runAction(MoveBy::create(0.5f, {0, 50}));
+    s.node->runAction(RotateBy::create(1.0f, 30));
+    s.node->runAction(RotateBy::create(1.0f, -10));
+    s.h.advance(0.5);
+    EXPECT_NEAR(s.node->getPositionX(), 60, 0.5);
+    EXPECT_NEAR(s.node->getPositionY(), 70, 0.01);
+    s.h.advance(0.6);
+    EXPECT_NEAR(s.node->getPositionX(), 110, 0.01);
+    EXPECT_NEAR(s.node->getPositionY(), 70, 0.01);
+    EXPECT_NEAR(s.node->getRotation(), 20, 0.01);
+}
+
+TEST(Actions, AbsoluteActionsReachTheirTargets) {
+    Stage s;
+    s.node->setPosition(0, 0);
+    s.node->setRotation(-80);
+    s.node->runAction(MoveTo::create(0.5f, {200, 100}));
+    s.node->runAction(ScaleTo::create(0.5f, 2.0f, 0.5f));
+    s.node->runAction(RotateTo::create(0.5f, 20));
+    s.h.advance(0.25);
+    EXPECT_NEAR(s.node->getPositionX(), 100, 2);
+    EXPECT_NEAR(s.node->getRotation(), -30, 2);
+    s.h.advance(0.3);
+    EXPECT_EQ(s.node->getPosition(), Vec2(200, 100));
+    EXPECT_FLOAT_EQ(s.node->getScaleX(), 2.0f);
+    EXPECT_FLOAT_EQ(s.node->getScaleY(), 0.5f);
+    EXPECT_FLOAT_EQ(s.node->getRotation(), 20);
+}
+
+TEST(Actions, BezierPathsEndAtTheirEndPoint) {
+    Stage s;
+    s.node->setPosition(100, 100);
+    s.node->runAction(BezierBy::create(1.0f, {{50, 200}, {150, 200}, {200, 0}}));
+    s.h.advance(0.5);
+    // Halfway along a symmetric curve: x is half the end, y is 3/4 of the control height.
+    EXPECT_NEAR(s.node->getPositionX(), 200, 3);
+    EXPECT_NEAR(s.node->getPositionY(), 250, 3);
+    s.h.advance(0.6);
+    EXPECT_NEAR(s.node->getPositionX(), 300, 0.01);
+    EXPECT_NEAR(s.node->getPositionY(), 100, 0.01);
+
+    s.node->runAction(BezierTo::create(0.5f, {{0, 0}, {0, 0}, {36, 513}}));
+    s.h.advance(0.6);
+    EXPECT_NEAR(s.node->getPositionX(), 36, 0.01);
+    EXPECT_NEAR(s.node->getPositionY(), 513, 0.01);
+}
+
+TEST(Actions, FadesAndBlink) {
+    Stage s;
+    s.node->setOpacity(255);
+    s.node->runAction(FadeOut::create(1.0f));
+    s.h.advance(0.5);
+    EXPECT_NEAR(s.node->getOpacity(), 128, 3);
+    s.h.advance(0.6);
+    EXPECT_EQ(s.node->getOpacity(), 0);
+    s.node->runAction(FadeIn::create(0.1f));
+    s.h.advance(0.12);
+    EXPECT_EQ(s.node->getOpacity(), 255);
+
+    std::vector<bool> seen;
+    s.node->runAction(Blink::create(0.4f, 1));
+    for (int i = 0; i < 30; ++i) {
+        s.h.frames(1);
+        seen.push_back(s.node->isVisible());
+    }
+    EXPECT_NE(std::find(seen.begin(), seen.end(), false), seen.end()) << "never hidden";
+    EXPECT_TRUE(s.node->isVisible()) << "visibility restored after the blink";
+}
+
+TEST(Actions, ElasticEaseOvershootsAndSettles) {
+    EXPECT_FLOAT_EQ(EaseElasticOut::ease(0, 0.3f), 0);
+    EXPECT_FLOAT_EQ(EaseElasticOut::ease(1, 0.3f), 1);
+    float peak = 0;
+    for (int i = 1; i < 100; ++i) peak = std::max(peak, EaseElasticOut::ease(i / 100.0f, 0.3f));
+    EXPECT_GT(peak, 1.0f);
+    EXPECT_NEAR(EaseElasticOut::ease(0.9f, 0.3f), 1.0f, 0.01f);
+}
+
+TEST(Actions, ActionStopsWhenItsNodeLeavesAndNeverCallsBack) {
+    Stage s;
+    bool called = false;
+    RefPtr<Node> child = Node::create();
+    s.node->addChild(child);
+    child->runAction(
+        Sequence::create(DelayTime::create(0.2f), CallFunc::create([&] { called = true; })));
+    s.h.advance(0.1);
+    child->removeFromParent();
+    s.h.advance(0.5);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(child->getNumberOfRunningActions(), 0u);
+}
+
+TEST(Actions, ClosureMayRemoveItsOwnNode) {
+    Stage s;
+    int after = 0;
+    RefPtr<Node> child = Node::create();
+    s.node->addChild(child);
+    Node* raw = child.get();
+    child.reset();  // the tree is the only owner now
+    raw->runAction(Sequence::create(CallFunc::create([raw] { raw->removeFromParent(); }),
+                                    CallFunc::create([&] { ++after; })));
+    s.h.frames(3);
+    EXPECT_EQ(s.node->getChildrenCount(), 0u);
+    EXPECT_EQ(after, 0);
+}
+
+TEST(Actions, FrameAnimationRestoresOrKeepsTheLastFrame) {
+    Stage s;
+    std::vector<RefPtr<SpriteFrame>> frames;
+    for (int i = 0; i < 4; ++i)
+        frames.push_back(
+            SpriteFrame::wholeTexture(Texture::solid(2, 2, {uint8_t(i * 60), 0, 0, 255})));
+    auto original = Texture::solid(3, 3, {0, 0, 255, 255});
+    for (bool restore : {false, true}) {
+        auto sprite = Sprite::createWithTexture(original);
+        s.node->addChild(sprite);
+        auto anim = Animation::create(frames, 0.1f);
+        anim->setRestoreOriginalFrame(restore);
+        sprite->runAction(Animate::create(anim));
+        s.h.advance(0.15);
+        EXPECT_EQ(sprite->getTexture(), frames[1]->texture());
+        s.h.advance(0.3);
+        if (restore)
+            EXPECT_EQ(sprite->getTexture(), original.get());
+        else
+            EXPECT_EQ(sprite->getTexture(), frames[3]->texture());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/sprite.h"
+#include "engine/harness/harness.h"
+
+using namespace px;
+
+namespace {
+
+// Two full-screen layers, one over the other, each recording what its listener sees.
+struct Overlap : ::testing::Test {
+    Harness h;
+    RefPtr<Scene> scene = Scene::create();
+    RefPtr<Layer> below = Layer::create();
+    RefPtr<Layer> above = Layer::create();
+    std::vector<std::string> events;
+    TouchListenerPtr belowL = std::make_shared<TouchListener>();
+    TouchListenerPtr aboveL = std::make_shared<TouchListener>();
+
+    void SetUp() override {
+        scene->addChild(below, 0);
+        scene->addChild(above, 1);
+        wire(belowL, "below");
+        wire(aboveL, "above");
+        below->addTouchListener(belowL);
+        above->addTouchListener(aboveL);
+        h.director().runWithScene(scene);
+        h.frames(1);
+    }
+    void wire(const TouchListenerPtr& l, std::string name) {
+        l->onBegan = [this, name](Touch&) {
+            events.push_back(name + ":began");
+            return true;
+        };
+        l->onMoved = [this, name](Touch&) { events.push_back(name + ":moved"); };
+        l->onEnded = [this, name](Touch&) { events.push_back(name + ":ended"); };
+    }
+};
+
+TEST_F(Overlap, TopMostIsAskedFirstAndBothSeeAnUnswallowedTouch) {
+    h.tap({100, 100});
+    EXPECT_EQ(events, (std::vector<std::string>{"above:began", "below:began", "above:ended",
+                                                "below:ended"}));
+}
+
+TEST_F(Overlap, SwallowingHidesTheTouchFromListenersBelow) {
+    aboveL->swallow = true;
+    h.press({10, 10});
+    h.move({20, 20});
+    h.release({20, 20});
+    EXPECT_EQ(events, (std::vector<std::string>{"above:began", "above:moved", "above:ended"}));
+}
+
+TEST_F(Overlap, RefusedOrDisabledListenersPassTheTouchOn) {
+    aboveL->swallow = true;
+    aboveL->onBegan = [this](Touch&) {
+        events.push_back("above:refused");
+        return false;
+    };
+    h.tap({1, 1});
+    aboveL->enabled = false;
+    h.tap({1, 1});
+    EXPECT_EQ(events, (std::vector<std::string>{"above:refused", "below:began", "below:ended",
+                                                "below:began", "below:ended"}));
+}
+
+TEST_F(Overlap, ZOrderNotArrivalDecidesPriority) {
+    above->setLocalZOrder(-5);
+    aboveL->swallow = true;
+    belowL->swallow = true;
+    h.tap({1, 1});
+    EXPECT_EQ(events, (std::vector<std::string>{"below:began", "below:ended"}));
+}
+
+TEST_F(Overlap, ListenerDiesWithItsNodeMidTouch) {
+    h.press({5, 5});
+    above->removeFromParent();
+    above.reset();
+    aboveL.reset();
+    h.release({5, 5});
+    EXPECT_EQ(events, (std::vector<std::string>{"above:began", "below:began", "below:ended"}));
+}
+
+TEST_F(Overlap, TouchLocationsAreDesignCoordinatesFromTheFrame) {
+    Harness small({.frameWidth = 960, .frameHeight = 640});
+    auto s = Scene::create();
+    Vec2 seen;
+    auto l = std::make_shared<TouchListener>();
+    l->onBegan = [&](Touch& t) {
+        seen = t.getLocation();
+        return true;
+    };
+    s->addTouchListener(l);
+    small.director().runWithScene(s);
+    small.frames(1);
+    small.director().touchBegan(0, small.director().frameToDesign({96, 64}));
+    EXPECT_FLOAT_EQ(seen.x, 192);
+    EXPECT_FLOAT_EQ(seen.y, 1280 - 128);
+}
+
+TEST(Keys, PressedAndReleasedReachEveryKeyListenerOfTheScene) {
+    Harness h;
+    auto scene = Scene::create();
+    auto layer = Layer::create();
+    scene->addChild(layer);
+    std::vector<std::string> seen;
+    auto k = std::make_shared<KeyListener>();
+    k->onPressed = [&](int c) { seen.push_back("down " + std::to_string(c)); };
+    k->onReleased = [&](int c) { seen.push_back("up " + std::to_string(c)); };
+    layer->addKeyListener(k);
+    h.director().runWithScene(scene);
+    h.frames(1);
+    h.key(kKeyBack);
+    EXPECT_EQ(seen, (std::vector<std::string>{"down 4", "up 4"}));
+}
+
+}  // namespace

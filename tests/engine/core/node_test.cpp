@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/sprite.h"
+#include "engine/harness/harness.h"
+
+using namespace px;
+
+namespace {
+
+std::vector<int> tagsInOrder(Node* parent) {
+    std::vector<int> out;
+    for (auto& c : parent->getChildren()) out.push_back(c->getTag());
+    return out;
+}
+
+TEST(NodeTree, ChildrenSortByZThenArrival) {
+    auto root = Node::create();
+    auto add = [&](int z, int tag) { root->addChild(Node::create(), z, tag); };
+    add(0, 1);
+    add(-1, 2);
+    add(5, 3);
+    add(0, 4);
+    add(-1, 5);
+    EXPECT_EQ(tagsInOrder(root), (std::vector<int>{2, 5, 1, 4, 3}));
+    // A new z-order counts as a new arrival among its equals.
+    root->getChildByTag(1)->setLocalZOrder(5);
+    EXPECT_EQ(tagsInOrder(root), (std::vector<int>{2, 5, 4, 3, 1}));
+}
+
+TEST(NodeTree, RemovalByTagAndDestruction) {
+    bool destroyed = false;
+    struct Probe : Node {
+        bool* flag;
+        explicit Probe(bool* f) : flag(f) {}
+        ~Probe() override { *flag = true; }
+    };
+    auto root = Node::create();
+    root->addChild(make<Probe>(&destroyed), 0, 7);
+    ASSERT_NE(root->getChildByTag(7), nullptr);
+    root->removeChildByTag(7);
+    EXPECT_EQ(root->getChildByTag(7), nullptr);
+    EXPECT_TRUE(destroyed);
+}
+
+struct BoxCase {
+    Vec2 anchor;
+    Vec2 scale;
+    float rotation;
+    Rect expected;
+};
+
+class BoundingBox : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(BoundingBox, FollowsAnchorScaleAndRotation) {
+    const auto& c = GetParam();
+    auto n = Node::create();
+    n->setContentSize({100, 50});
+    n->setPosition(200, 300);
+    n->setAnchorPoint(c.anchor);
+    n->setScale(c.scale.x, c.scale.y);
+    n->setRotation(c.rotation);
+    Rect r = n->getBoundingBox();
+    EXPECT_NEAR(r.minX(), c.expected.minX(), 0.01);
+    EXPECT_NEAR(r.minY(), c.expected.minY(), 0.01);
+    EXPECT_NEAR(r.size.width, c.expected.size.width, 0.01);
+    EXPECT_NEAR(r.size.height, c.expected.size.height, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BoundingBox,
+                         ::testing::Values(BoxCase{{0, 0}, {1, 1}, 0, {200, 300, 100, 50}},
+                                           BoxCase{{0.5f, 0.5f}, {1, 1}, 0, {150, 275, 100, 50}},
+                                           BoxCase{{0.5f, 0}, {2, 1}, 0, {100, 300, 200, 50}},
+                                           BoxCase{{0.5f, 0.5f}, {1, 1}, 90, {175, 250, 50, 100}},
+                                           BoxCase{{0, 0}, {1, 1}, 90, {200, 200, 50, 100}}));
+
+TEST(NodeGeometry, ClockwiseRotationAndSpaceConversion) {
+    auto parent = Node::create();
+    parent->setPosition(100, 100);
+    parent->setScale(2);
+    auto child = Node::create();
+    child->setContentSize({10, 10});
+    child->setRotation(90);  // clockwise: local +x points down the screen
+    parent->addChild(child);
+    Vec2 w = child->convertToWorldSpace({10, 0});
+    EXPECT_NEAR(w.x, 100, 1e-3);
+    EXPECT_NEAR(w.y, 80, 1e-3);
+    Vec2 back = child->convertToNodeSpace(w);
+    EXPECT_NEAR(back.x, 10, 1e-3);
+    EXPECT_NEAR(back.y, 0, 1e-3);
+}
+
+TEST(NodeGeometry, LayersIgnoreTheirAnchorAndFillTheScreen) {
+    Harness h({.frameWidth = 2048, .frameHeight = 1536});
+    auto layer = Layer::create();
+    EXPECT_FLOAT_EQ(layer->getContentSize().width, 1280.0f * 2048 / 1536);
+    EXPECT_FLOAT_EQ(layer->getContentSize().height, 1280.0f);
+    EXPECT_EQ(layer->getBoundingBox().origin, Vec2(0, 0));
+}
+
+struct ScheduleFixture : ::testing::Test {
+    Harness h;
+    RefPtr<Scene> scene = Scene::create();
+    void SetUp() override {
+        h.director().runWithScene(scene);
+        h.frames(1);
+    }
+};
+
+TEST_F(ScheduleFixture, IntervalRepeatAndDelay) {
+    std::vector<double> every, limited, once;
+    scene->schedule([&](float) { every.push_back(h.time()); }, "every", 0.5f);
+    scene->schedule([&](float) { limited.push_back(h.time()); }, "limited", 0.25f, 2);
+    scene->scheduleOnce([&](float) { once.push_back(h.time()); }, 0.7f, "once");
+    double t0 = h.time();
+    h.advance(2.0);
+    ASSERT_EQ(every.size(), 4u);
+    EXPECT_NEAR(every[0] - t0, 0.5, 0.01);
+    ASSERT_EQ(limited.size(), 3u) << "first call plus two repeats";
+    EXPECT_NEAR(limited[2] - t0, 0.75, 0.01);
+    ASSERT_EQ(once.size(), 1u);
+    EXPECT_NEAR(once[0] - t0, 0.7, 0.01);
+    EXPECT_FALSE(scene->isScheduled("once"));
+}
+
+TEST_F(ScheduleFixture, ScheduleMayUnscheduleItselfAndStopsWithItsNode) {
+    int self = 0, child = 0;
+    scene->schedule(
+        [&](float) {
+            ++self;
+            scene->unschedule("self");
+        },
+        "self");
+    auto n = Node::create();
+    scene->addChild(n);
+    n->schedule([&](float) { ++child; }, "tick");
+    h.frames(5);
+    EXPECT_EQ(self, 1);
+    EXPECT_EQ(child, 5);
+    n->removeFromParent();
+    h.frames(5);
+    EXPECT_EQ(child, 5);
+}
+
+}  // namespace
