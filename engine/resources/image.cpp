@@ -2,9 +2,89 @@
 
 #include <png.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace px {
+
+namespace {
+
+// libpng reports errors through a callback that must not return; it jumps back to the
+// setjmp in decodeInto. Everything the jump crosses is plain C data.
+struct PngSource {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+    char message[200];
+};
+
+void readFromMemory(png_structp png, png_bytep out, size_t n) {
+    auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (n > src->size - src->pos) png_error(png, "file is truncated");
+    std::memcpy(out, src->data + src->pos, n);
+    src->pos += n;
+}
+
+void onPngError(png_structp png, png_const_charp message) {
+    auto* src = static_cast<PngSource*>(png_get_error_ptr(png));
+    std::snprintf(src->message, sizeof src->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+// Decodes into `pixels` and `rows`, which live in the caller so that no object with a
+// destructor is created between setjmp and a possible jump.
+bool decodeInto(PngSource& src, std::vector<uint8_t>& pixels, std::vector<png_bytep>& rows,
+                int& width, int& height) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, onPngError, onPngWarning);
+    if (!png) {
+        std::snprintf(src.message, sizeof src.message, "out of memory");
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        std::snprintf(src.message, sizeof src.message, "out of memory");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &src, readFromMemory);
+    png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+    png_read_info(png, info);
+
+    png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    int colorType = png_get_color_type(png, info);
+    int depth = png_get_bit_depth(png, info);
+    // Every colour type and depth becomes 8-bit RGBA; gamma chunks are ignored so that
+    // pixel values come out as stored.
+    if (depth == 16) png_set_scale_16(png);
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    if (!(colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unsupported pixel layout");
+
+    pixels.resize(size_t(w) * size_t(h) * 4);
+    rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) rows[y] = pixels.data() + size_t(y) * size_t(w) * 4;
+    png_read_image(png, rows.data());
+    // Chunks after the pixels are not needed: a file cut just before its end still shows.
+    png_destroy_read_struct(&png, &info, nullptr);
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
+}  // namespace
 
 ImageResult decodePng(const uint8_t* data, size_t size) {
     ImageResult result;
@@ -12,40 +92,21 @@ ImageResult decodePng(const uint8_t* data, size_t size) {
         result.error = "empty file";
         return result;
     }
-    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (size < 8 || std::memcmp(data, kSignature, 8) != 0) {
+    if (size < 8 || png_sig_cmp(data, 0, 8) != 0) {
         result.error = "not a PNG file";
         return result;
     }
-    // The simplified reader converts every colour type and depth to 8-bit RGBA and reports
-    // damage through `message` without longjmp crossing our frames.
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, data, size)) {
-        result.error = std::string("bad PNG header: ") + png.message;
-        png_image_free(&png);
+    PngSource src{data, size, 0, {}};
+    std::vector<uint8_t> pixels;
+    std::vector<png_bytep> rows;
+    int width = 0, height = 0;
+    if (!decodeInto(src, pixels, rows, width, height)) {
+        result.error = std::string("bad PNG: ") + src.message;
         return result;
     }
-    if (png.width == 0 || png.height == 0 || png.width > unsigned(kMaxImageSide) ||
-        png.height > unsigned(kMaxImageSide)) {
-        result.error = "picture size " + std::to_string(png.width) + "x" +
-                       std::to_string(png.height) + " out of range";
-        png_image_free(&png);
-        return result;
-    }
-    png.format = PNG_FORMAT_RGBA;
-    Image& img = result.image;
-    img.width = int(png.width);
-    img.height = int(png.height);
-    img.rgba.resize(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, img.rgba.data(), 0, nullptr)) {
-        result.error = std::string("bad PNG data: ") + png.message;
-        result.image = Image();
-        png_image_free(&png);
-        return result;
-    }
-    png_image_free(&png);
+    result.image.width = width;
+    result.image.height = height;
+    result.image.rgba = std::move(pixels);
     return result;
 }
 

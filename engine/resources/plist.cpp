@@ -152,7 +152,8 @@ PlistResult parsePlist(std::string_view document, const std::string& fileName) {
     PlistResult result;
     pugi::xml_document xml;
     pugi::xml_parse_result parsed =
-        xml.load_buffer(document.data(), document.size(), pugi::parse_default, pugi::encoding_auto);
+        xml.load_buffer(document.data(), document.size(),
+                        pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_auto);
     Converter conv{document, {}};
     if (!parsed) {
         size_t line = conv.lineOf(parsed.offset);

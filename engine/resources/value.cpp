@@ -76,6 +76,7 @@ Value::~Value() = default;
 
 std::optional<int64_t> Value::toInteger() const {
     switch (type_) {
+        case Type::Bool:
         case Type::Integer:
             return int_;
         case Type::Real:
@@ -98,6 +99,7 @@ std::optional<int64_t> Value::toInteger() const {
 
 std::optional<double> Value::toReal() const {
     switch (type_) {
+        case Type::Bool:
         case Type::Integer:
             return double(int_);
         case Type::Real:
@@ -110,7 +112,7 @@ std::optional<double> Value::toReal() const {
 }
 
 std::optional<bool> Value::toBool() const {
-    if (type_ == Type::Bool) return int_ != 0;
+    if (type_ == Type::Bool || type_ == Type::Integer) return int_ != 0;
     if (type_ == Type::String) {
         std::string t = trimmed(string_);
         if (t == "true") return true;

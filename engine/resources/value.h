@@ -46,7 +46,8 @@ class Value {
 
     // Checked conversions: an integer reads as a real and a real as an integer (truncated
     // toward zero); a string holding a whole number (after trimming blanks) reads as that
-    // number. Booleans read only as booleans, and "true"/"false" strings as booleans.
+    // number. A boolean reads as the integer 1 or 0 and an integer as a boolean (non-zero is
+    // true); the strings "true" and "false" read as booleans.
     // nullopt when the value cannot be read as the type (or does not fit).
     std::optional<int64_t> toInteger() const;
     std::optional<double> toReal() const;
