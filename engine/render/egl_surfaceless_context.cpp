@@ -12,16 +12,26 @@ namespace {
 
 std::string eglErrorName(EGLint e) {
     switch (e) {
-        case EGL_SUCCESS: return "EGL_SUCCESS";
-        case EGL_NOT_INITIALIZED: return "EGL_NOT_INITIALIZED";
-        case EGL_BAD_ACCESS: return "EGL_BAD_ACCESS";
-        case EGL_BAD_ALLOC: return "EGL_BAD_ALLOC";
-        case EGL_BAD_ATTRIBUTE: return "EGL_BAD_ATTRIBUTE";
-        case EGL_BAD_CONFIG: return "EGL_BAD_CONFIG";
-        case EGL_BAD_CONTEXT: return "EGL_BAD_CONTEXT";
-        case EGL_BAD_DISPLAY: return "EGL_BAD_DISPLAY";
-        case EGL_BAD_MATCH: return "EGL_BAD_MATCH";
-        case EGL_BAD_PARAMETER: return "EGL_BAD_PARAMETER";
+        case EGL_SUCCESS:
+            return "EGL_SUCCESS";
+        case EGL_NOT_INITIALIZED:
+            return "EGL_NOT_INITIALIZED";
+        case EGL_BAD_ACCESS:
+            return "EGL_BAD_ACCESS";
+        case EGL_BAD_ALLOC:
+            return "EGL_BAD_ALLOC";
+        case EGL_BAD_ATTRIBUTE:
+            return "EGL_BAD_ATTRIBUTE";
+        case EGL_BAD_CONFIG:
+            return "EGL_BAD_CONFIG";
+        case EGL_BAD_CONTEXT:
+            return "EGL_BAD_CONTEXT";
+        case EGL_BAD_DISPLAY:
+            return "EGL_BAD_DISPLAY";
+        case EGL_BAD_MATCH:
+            return "EGL_BAD_MATCH";
+        case EGL_BAD_PARAMETER:
+            return "EGL_BAD_PARAMETER";
         default: {
             char buf[32];
             std::snprintf(buf, sizeof buf, "EGL error 0x%04x", unsigned(e));
@@ -62,8 +72,8 @@ std::unique_ptr<EglSurfacelessContext> EglSurfacelessContext::create(std::string
         fail(error, "EGL surfaceless: eglGetPlatformDisplayEXT not found");
         return nullptr;
     }
-    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY,
-                                            nullptr);
+    EGLDisplay display =
+        getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (display == EGL_NO_DISPLAY) {
         fail(error, "EGL surfaceless: no display (" + eglErrorName(eglGetError()) + ")");
         return nullptr;
@@ -109,8 +119,7 @@ std::unique_ptr<EglSurfacelessContext> EglSurfacelessContext::create(std::string
     out->display_ = display;
     out->context_ = context;
     if (!out->makeCurrent()) {
-        fail(error, "EGL surfaceless: eglMakeCurrent failed (" + eglErrorName(eglGetError()) +
-                        ")");
+        fail(error, "EGL surfaceless: eglMakeCurrent failed (" + eglErrorName(eglGetError()) + ")");
         return nullptr;
     }
     return out;

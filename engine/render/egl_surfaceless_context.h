@@ -11,7 +11,7 @@ namespace px {
 // Draws only into framebuffer objects (see OffscreenTarget). Used by tests, benchmarks and
 // screenshot tools; works with a software rasteriser.
 class EglSurfacelessContext : public GlContext {
-public:
+  public:
     // Makes the context and makes it current. Returns nullptr and a readable reason in *error
     // when the platform, the display or an ES 2 context is unavailable.
     static std::unique_ptr<EglSurfacelessContext> create(std::string* error = nullptr);
@@ -22,7 +22,7 @@ public:
     int drawableWidth() const override { return 0; }
     int drawableHeight() const override { return 0; }
 
-private:
+  private:
     EglSurfacelessContext() = default;
     void* display_ = nullptr;  // EGLDisplay
     void* context_ = nullptr;  // EGLContext

@@ -34,11 +34,21 @@ Registry& registry() {
 
 void deleteNow(gl::ObjectKind kind, GLuint name) {
     switch (kind) {
-        case gl::ObjectKind::Texture: glDeleteTextures(1, &name); break;
-        case gl::ObjectKind::Buffer: glDeleteBuffers(1, &name); break;
-        case gl::ObjectKind::Framebuffer: glDeleteFramebuffers(1, &name); break;
-        case gl::ObjectKind::Renderbuffer: glDeleteRenderbuffers(1, &name); break;
-        case gl::ObjectKind::Program: glDeleteProgram(name); break;
+        case gl::ObjectKind::Texture:
+            glDeleteTextures(1, &name);
+            break;
+        case gl::ObjectKind::Buffer:
+            glDeleteBuffers(1, &name);
+            break;
+        case gl::ObjectKind::Framebuffer:
+            glDeleteFramebuffers(1, &name);
+            break;
+        case gl::ObjectKind::Renderbuffer:
+            glDeleteRenderbuffers(1, &name);
+            break;
+        case gl::ObjectKind::Program:
+            glDeleteProgram(name);
+            break;
     }
 }
 
@@ -51,7 +61,9 @@ GlContext::GlContext() {
     r.alive.insert(id_);
 }
 
-GlContext::~GlContext() { markDestroyed(); }
+GlContext::~GlContext() {
+    markDestroyed();
+}
 
 void GlContext::markCurrent() {
     tCurrent = id_;
@@ -70,7 +82,9 @@ void GlContext::markDestroyed() {
 
 namespace gl {
 
-uint64_t currentContextId() { return tCurrent; }
+uint64_t currentContextId() {
+    return tCurrent;
+}
 
 bool contextAlive(uint64_t contextId) {
     auto& r = registry();
@@ -109,13 +123,20 @@ void flushDeferredDeletions() {
 std::string errorString() {
     GLenum e = glGetError();
     switch (e) {
-        case GL_NO_ERROR: return {};
-        case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
-        case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
-        case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
-        case GL_INVALID_FRAMEBUFFER_OPERATION: return "GL_INVALID_FRAMEBUFFER_OPERATION";
-        case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
-        default: return "GL error " + std::to_string(e);
+        case GL_NO_ERROR:
+            return {};
+        case GL_INVALID_ENUM:
+            return "GL_INVALID_ENUM";
+        case GL_INVALID_VALUE:
+            return "GL_INVALID_VALUE";
+        case GL_INVALID_OPERATION:
+            return "GL_INVALID_OPERATION";
+        case GL_INVALID_FRAMEBUFFER_OPERATION:
+            return "GL_INVALID_FRAMEBUFFER_OPERATION";
+        case GL_OUT_OF_MEMORY:
+            return "GL_OUT_OF_MEMORY";
+        default:
+            return "GL error " + std::to_string(e);
     }
 }
 

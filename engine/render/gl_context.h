@@ -10,7 +10,7 @@ namespace px {
 // with a process-unique id; GPU objects remember that id so that deleting them after their
 // context is gone is a no-op instead of a call into a dead context.
 class GlContext {
-public:
+  public:
     GlContext();
     virtual ~GlContext();
     GlContext(const GlContext&) = delete;
@@ -26,14 +26,14 @@ public:
 
     uint64_t id() const { return id_; }
 
-protected:
+  protected:
     // Subclasses call this after a successful make-current so deferred deletions can run.
     void markCurrent();
     // Subclasses call this before destroying the native context: GPU objects still holding
     // names from it will not touch GL any more.
     void markDestroyed();
 
-private:
+  private:
     uint64_t id_;
     bool destroyed_ = false;
 };

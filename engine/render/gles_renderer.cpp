@@ -14,7 +14,7 @@ namespace {
 
 // The GL name of a texture in one context, with the pixels' version it holds.
 class GlTextureData : public TextureGpuData {
-public:
+  public:
     GlTextureData(uint64_t context, GLuint name) : context(context), name(name) {}
     ~GlTextureData() override { gl::deleteObject(context, gl::ObjectKind::Texture, name); }
     uint64_t context;
@@ -41,7 +41,9 @@ GLuint compile(GLenum type, const char* source, std::string& error) {
 
 }  // namespace
 
-GlesRenderer::GlesRenderer() { ok_ = init(); }
+GlesRenderer::GlesRenderer() {
+    ok_ = init();
+}
 
 bool GlesRenderer::init() {
     contextId_ = gl::currentContextId();
@@ -178,7 +180,7 @@ void GlesRenderer::submit(const Quad& q) {
     Vertex* v = &vertices_[size_t(quadCount_) * 4];
     for (int i = 0; i < 4; ++i) {
         v[i] = {q.pos[i].x, q.pos[i].y, q.uv[i].x, q.uv[i].y,
-                q.color.r,  q.color.g,  q.color.b,  q.color.a};
+                q.color.r,  q.color.g,  q.color.b, q.color.a};
     }
     ++quadCount_;
     ++quads_;
@@ -224,6 +226,11 @@ void GlesRenderer::applyBlend(BlendMode mode) {
     }
     currentBlend_ = mode;
     blendKnown_ = true;
+}
+
+unsigned GlesRenderer::glTextureName(const Texture& texture) {
+    auto* data = dynamic_cast<GlTextureData*>(texture.gpuData());
+    return data && data->context == gl::currentContextId() ? data->name : 0;
 }
 
 unsigned GlesRenderer::textureName(const Texture* texture) {

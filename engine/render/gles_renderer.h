@@ -14,7 +14,7 @@ namespace px {
 // OffscreenTarget's). Needs a current GL context for its whole life; made and destroyed on the
 // thread that owns it. Textures are uploaded on first use and again when their version changes.
 class GlesRenderer : public Renderer {
-public:
+  public:
     GlesRenderer();
     ~GlesRenderer() override;
     GlesRenderer(const GlesRenderer&) = delete;
@@ -39,7 +39,11 @@ public:
     // Quads one draw call can hold (16-bit indices).
     static constexpr int kMaxQuadsPerFlush = 16384;
 
-private:
+    // The GL name holding this texture's pixels in the current context (0 if never uploaded
+    // there). For code that samples engine textures with its own shaders.
+    static unsigned glTextureName(const Texture& texture);
+
+  private:
     struct Vertex {
         float x, y, u, v;
         uint8_t r, g, b, a;

@@ -10,7 +10,7 @@ namespace px {
 // An RGBA8 colour buffer of any size, backed by a texture (so it can also be sampled) or by a
 // renderbuffer. Needs a current GL context; safe to destroy after the context is gone.
 class OffscreenTarget {
-public:
+  public:
     enum class Storage : uint8_t { Texture, Renderbuffer };
 
     OffscreenTarget(int width, int height, Storage storage = Storage::Texture);
@@ -33,7 +33,7 @@ public:
     // GL name of the colour texture (0 with renderbuffer storage).
     unsigned colorTexture() const { return texture_; }
 
-private:
+  private:
     int width_, height_;
     bool ok_ = false;
     std::string error_;

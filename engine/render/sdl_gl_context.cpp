@@ -49,7 +49,9 @@ bool SdlGlContext::makeCurrent() {
     return true;
 }
 
-void SdlGlContext::swapBuffers() { SDL_GL_SwapWindow(window_); }
+void SdlGlContext::swapBuffers() {
+    SDL_GL_SwapWindow(window_);
+}
 
 int SdlGlContext::drawableWidth() const {
     int w = 0, h = 0;

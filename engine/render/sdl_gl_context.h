@@ -11,7 +11,7 @@ struct SDL_Window;
 namespace px {
 
 class SdlGlContext : public GlContext {
-public:
+  public:
     // Asks SDL for an ES 2.0 profile, RGBA8, depth 24 and stencil 8 with double buffering.
     // Call after SDL_Init(SDL_INIT_VIDEO) and before creating the window (the window must
     // carry SDL_WINDOW_OPENGL).
@@ -27,7 +27,7 @@ public:
     int drawableHeight() const override;
     bool vsync() const { return vsync_; }
 
-private:
+  private:
     SdlGlContext() = default;
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;  // SDL_GLContext
