@@ -1,0 +1,594 @@
+#include "engine/video/video_player.h"
+
+#include <SDL_mixer.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/audio/sdl/media_file.h"
+#include "engine/audio/sdl/sdl_audio.h"
+#include "engine/platform/log.h"
+
+namespace px {
+
+namespace {
+
+constexpr const char* kScheduleKey = "video";
+// Frames whose time is within this of the play position count as due (float dt sums drift).
+constexpr double kFrameEpsilon = 1e-6;
+
+std::string avError(int code) {
+    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, buf, sizeof buf);
+    return buf;
+}
+
+AVSampleFormat sampleFormatFor(uint16_t sdlFormat) {
+    switch (sdlFormat) {
+        case AUDIO_U8:
+            return AV_SAMPLE_FMT_U8;
+        case AUDIO_S16SYS:
+            return AV_SAMPLE_FMT_S16;
+        case AUDIO_S32SYS:
+            return AV_SAMPLE_FMT_S32;
+        case AUDIO_F32SYS:
+            return AV_SAMPLE_FMT_FLT;
+        default:
+            return AV_SAMPLE_FMT_NONE;
+    }
+}
+
+struct FormatCloser {
+    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+};
+struct CodecCloser {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct PacketFree {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct FrameFree {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct SwrFree {
+    void operator()(SwrContext* s) const { swr_free(&s); }
+};
+using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
+using CodecPtr = std::unique_ptr<AVCodecContext, CodecCloser>;
+using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
+using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+using SwrPtr = std::unique_ptr<SwrContext, SwrFree>;
+
+FormatPtr openFormat(const std::string& file, std::string& error) {
+    AVFormatContext* raw = nullptr;
+    int r = avformat_open_input(&raw, file.c_str(), nullptr, nullptr);
+    if (r < 0) {
+        error = avError(r);
+        return nullptr;
+    }
+    FormatPtr fmt(raw);
+    r = avformat_find_stream_info(fmt.get(), nullptr);
+    if (r < 0) {
+        error = avError(r);
+        return nullptr;
+    }
+    return fmt;
+}
+
+CodecPtr openDecoder(AVFormatContext* fmt, AVMediaType type, int& stream, std::string& error) {
+    const AVCodec* codec = nullptr;
+    stream = av_find_best_stream(fmt, type, -1, -1, &codec, 0);
+    if (stream < 0 || !codec) {
+        error = type == AVMEDIA_TYPE_VIDEO ? "no video stream" : "no sound stream";
+        return nullptr;
+    }
+    CodecPtr ctx(avcodec_alloc_context3(codec));
+    if (!ctx) {
+        error = "out of memory";
+        return nullptr;
+    }
+    int r = avcodec_parameters_to_context(ctx.get(), fmt->streams[stream]->codecpar);
+    if (r >= 0) r = avcodec_open2(ctx.get(), codec, nullptr);
+    if (r < 0) {
+        error = avError(r);
+        return nullptr;
+    }
+    return ctx;
+}
+
+// Decodes a whole sound track into interleaved PCM in the mixer's output format.
+bool decodeSoundTrack(const std::string& file, const SdlAudio& mixer, std::vector<uint8_t>& pcm,
+                      std::string& error) {
+    pcm.clear();
+    FormatPtr fmt = openFormat(file, error);
+    if (!fmt) return false;
+    int stream = -1;
+    CodecPtr dec = openDecoder(fmt.get(), AVMEDIA_TYPE_AUDIO, stream, error);
+    if (!dec) return false;
+
+    AVSampleFormat outFormat = sampleFormatFor(mixer.outputFormat());
+    if (outFormat == AV_SAMPLE_FMT_NONE) {
+        error = "the mixer's sample format is not supported";
+        return false;
+    }
+    AVChannelLayout outLayout{}, inLayout{};
+    av_channel_layout_default(&outLayout, mixer.outputChannels());
+    if (dec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+        av_channel_layout_default(&inLayout, dec->ch_layout.nb_channels);
+    else
+        av_channel_layout_copy(&inLayout, &dec->ch_layout);
+    SwrContext* rawSwr = nullptr;
+    int r = swr_alloc_set_opts2(&rawSwr, &outLayout, outFormat, mixer.outputRate(), &inLayout,
+                                dec->sample_fmt, dec->sample_rate, 0, nullptr);
+    SwrPtr swr(rawSwr);
+    av_channel_layout_uninit(&inLayout);
+    av_channel_layout_uninit(&outLayout);
+    if (r < 0 || (r = swr_init(swr.get())) < 0) {
+        error = avError(r);
+        return false;
+    }
+    const size_t bytesPerFrame =
+        size_t(av_get_bytes_per_sample(outFormat)) * size_t(mixer.outputChannels());
+
+    auto convert = [&](const uint8_t** in, int inSamples) {
+        int room = swr_get_out_samples(swr.get(), inSamples);
+        if (room <= 0) return;
+        size_t old = pcm.size();
+        pcm.resize(old + size_t(room) * bytesPerFrame);
+        uint8_t* out = pcm.data() + old;
+        int n = swr_convert(swr.get(), &out, room, in, inSamples);
+        pcm.resize(old + size_t(std::max(n, 0)) * bytesPerFrame);
+    };
+
+    PacketPtr pkt(av_packet_alloc());
+    FramePtr frame(av_frame_alloc());
+    bool flushed = false;
+    while (!flushed) {
+        r = av_read_frame(fmt.get(), pkt.get());
+        if (r < 0) {
+            avcodec_send_packet(dec.get(), nullptr);
+            flushed = true;
+        } else {
+            if (pkt->stream_index == stream) avcodec_send_packet(dec.get(), pkt.get());
+            av_packet_unref(pkt.get());
+        }
+        while (avcodec_receive_frame(dec.get(), frame.get()) == 0) {
+            convert(const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+            av_frame_unref(frame.get());
+        }
+    }
+    convert(nullptr, 0);
+    if (pcm.empty()) {
+        error = "the sound track decodes to nothing";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const char* videoEventName(VideoEvent e) {
+    switch (e) {
+        case VideoEvent::PLAYING:
+            return "PLAYING";
+        case VideoEvent::PAUSED:
+            return "PAUSED";
+        case VideoEvent::STOPPED:
+            return "STOPPED";
+        case VideoEvent::COMPLETED:
+            return "COMPLETED";
+    }
+    return "?";
+}
+
+// The open file: the video decoder walking forwards through the frames, and the sound track
+// decoded once and handed to the mixer.
+struct VideoPlayer::Media {
+    FormatPtr fmt;
+    CodecPtr dec;
+    int stream = -1;
+    double timeBase = 0;
+    int64_t startTs = 0;
+    double frameStep = 1.0 / 25;  // used for frames without a timestamp
+    PacketPtr pkt{av_packet_alloc()};
+    FramePtr cur{av_frame_alloc()}, next{av_frame_alloc()};
+    bool hasCur = false, hasNext = false;
+    double curTime = 0, nextTime = 0;
+    bool readAll = false;  // every packet was read and the decoder was told so
+    bool ended = false;    // the decoder has no frames left
+    SwsContext* sws = nullptr;
+    int width = 0, height = 0;
+
+    std::vector<uint8_t> pcm;
+    Mix_Chunk* chunk = nullptr;
+    int channel = -1;
+    uint64_t lender = 0;  // instance id of the SdlAudio that lent the channel
+
+    ~Media() {
+        SdlAudio* mixer = SdlAudio::active();
+        if (channel >= 0 && mixer && mixer->instanceId() == lender) mixer->returnChannel(channel);
+        if (chunk) Mix_FreeChunk(chunk);  // the PCM buffer is ours; only the header is freed
+        sws_freeContext(sws);
+    }
+
+    SdlAudio* mixer() const {
+        SdlAudio* m = SdlAudio::active();
+        return channel >= 0 && m && m->instanceId() == lender ? m : nullptr;
+    }
+
+    double timeOf(const AVFrame* f, double previous) const {
+        int64_t ts = f->best_effort_timestamp;
+        if (ts == AV_NOPTS_VALUE) return previous + frameStep;
+        return double(ts - startTs) * timeBase;
+    }
+
+    // The next decoded picture into `out`; false at the end of the stream.
+    bool decodeNext(AVFrame* out) {
+        while (!ended) {
+            int r = avcodec_receive_frame(dec.get(), out);
+            if (r == 0) return true;
+            if (r != AVERROR(EAGAIN) || readAll) {
+                ended = true;
+                break;
+            }
+            r = av_read_frame(fmt.get(), pkt.get());
+            if (r < 0) {
+                avcodec_send_packet(dec.get(), nullptr);
+                readAll = true;
+                continue;
+            }
+            // A damaged packet is skipped; the decoder recovers at the next key frame.
+            if (pkt->stream_index == stream) avcodec_send_packet(dec.get(), pkt.get());
+            av_packet_unref(pkt.get());
+        }
+        return false;
+    }
+
+    bool rewind() {
+        AVStream* st = fmt->streams[stream];
+        int64_t target = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
+        if (av_seek_frame(fmt.get(), stream, target, AVSEEK_FLAG_BACKWARD) < 0) return false;
+        avcodec_flush_buffers(dec.get());
+        readAll = ended = hasCur = hasNext = false;
+        return true;
+    }
+
+    // Decodes forwards until the picture due at time t is current. Returns whether the
+    // current picture changed.
+    bool seekForward(double t) {
+        bool changed = false;
+        for (;;) {
+            if (!hasNext) {
+                hasNext = decodeNext(next.get());
+                if (!hasNext) break;
+                nextTime = timeOf(next.get(), curTime);
+            }
+            // The first picture shows from time 0 even if its timestamp is a little later.
+            if (hasCur && nextTime > t + kFrameEpsilon) break;
+            std::swap(cur, next);
+            av_frame_unref(next.get());
+            hasNext = false;
+            curTime = nextTime;
+            hasCur = true;
+            changed = true;
+        }
+        return changed;
+    }
+
+    bool toRgba(std::vector<uint8_t>& rgba) {
+        const AVFrame* f = cur.get();
+        sws = sws_getCachedContext(sws, f->width, f->height, AVPixelFormat(f->format), f->width,
+                                   f->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr,
+                                   nullptr);
+        if (!sws) return false;
+        rgba.assign(size_t(f->width) * size_t(f->height) * 4, 0);
+        uint8_t* dst[4] = {rgba.data(), nullptr, nullptr, nullptr};
+        int dstStride[4] = {f->width * 4, 0, 0, 0};
+        sws_scale(sws, f->data, f->linesize, 0, f->height, dst, dstStride);
+        return true;
+    }
+};
+
+RefPtr<VideoPlayer> VideoPlayer::create() {
+    return make<VideoPlayer>();
+}
+
+VideoPlayer::VideoPlayer() {
+    schedule([this](float dt) { advance(dt); }, kScheduleKey);
+}
+
+VideoPlayer::~VideoPlayer() = default;
+
+std::string VideoPlayer::typeName() const {
+    return "VideoPlayer";
+}
+
+int VideoPlayer::videoWidth() const {
+    return media_ ? media_->width : 0;
+}
+int VideoPlayer::videoHeight() const {
+    return media_ ? media_->height : 0;
+}
+
+double VideoPlayer::soundSeconds() const {
+    if (!media_ || media_->pcm.empty()) return 0;
+    SdlAudio* m = SdlAudio::active();
+    if (!m || m->outputRate() <= 0) return 0;
+    int bytes = (SDL_AUDIO_BITSIZE(m->outputFormat()) / 8) * m->outputChannels();
+    return double(media_->pcm.size()) / double(bytes) / double(m->outputRate());
+}
+
+bool VideoPlayer::isSoundPlaying() const {
+    SdlAudio* m = media_ ? media_->mixer() : nullptr;
+    return m && m->isLentChannelPlaying(media_->channel);
+}
+
+bool VideoPlayer::isSoundPaused() const {
+    SdlAudio* m = media_ ? media_->mixer() : nullptr;
+    return m && m->isLentChannelPaused(media_->channel);
+}
+
+void VideoPlayer::setFileName(const std::string& path) {
+    if (path == fileName_) return;
+    stopSound();
+    closeMedia();
+    fileName_ = path;
+    state_ = State::Idle;
+    position_ = 0;
+}
+
+void VideoPlayer::fail(const std::string& reason) {
+    log("video: cannot play '%s': %s", fileName_.c_str(), reason.c_str());
+    closeMedia();
+    failed_ = true;
+}
+
+void VideoPlayer::closeMedia() {
+    media_.reset();
+    duration_ = 0;
+    failed_ = false;
+}
+
+bool VideoPlayer::openMedia() {
+    closeMedia();
+    // The player logs its own line for a file it cannot play; the libraries stay quiet.
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_QUIET);
+        return true;
+    }();
+    (void)quiet;
+    if (fileName_.empty()) {
+        fail("no file set");
+        return false;
+    }
+    std::string file, error;
+    if (!findMediaFile(fileName_, file, error)) {
+        fail(error);
+        return false;
+    }
+    auto m = std::make_unique<Media>();
+    m->fmt = openFormat(file, error);
+    if (m->fmt) m->dec = openDecoder(m->fmt.get(), AVMEDIA_TYPE_VIDEO, m->stream, error);
+    if (!m->dec) {
+        fail(error);
+        return false;
+    }
+    AVStream* st = m->fmt->streams[m->stream];
+    m->timeBase = av_q2d(st->time_base);
+    m->startTs = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
+    if (st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0)
+        m->frameStep = 1.0 / av_q2d(st->avg_frame_rate);
+    if (m->fmt->duration != AV_NOPTS_VALUE && m->fmt->duration > 0)
+        duration_ = double(m->fmt->duration) / AV_TIME_BASE;
+    else if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
+        duration_ = double(st->duration) * m->timeBase;
+
+    if (!m->seekForward(0)) {
+        fail("no picture could be decoded");
+        return false;
+    }
+    m->width = m->cur->width;
+    m->height = m->cur->height;
+    std::vector<uint8_t> rgba;
+    if (m->width <= 0 || m->height <= 0 || !m->toRgba(rgba)) {
+        fail("the picture format cannot be converted");
+        return false;
+    }
+    if (frame_)
+        frame_->update(m->width, m->height, std::move(rgba));
+    else
+        frame_ = make<Texture>(m->width, m->height, std::move(rgba), fileName_);
+    Size content = getContentSize();
+    if (content.width <= 0 && content.height <= 0)
+        setContentSize({float(m->width), float(m->height)});
+
+    // The sound track is optional: without a mixer, or when it cannot be decoded, the video
+    // plays silently.
+    if (SdlAudio* mixer = SdlAudio::active(); mixer && mixer->isOpen()) {
+        std::string soundError;
+        bool hasSound =
+            m->fmt->nb_streams > 0 &&
+            av_find_best_stream(m->fmt.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
+        if (hasSound && decodeSoundTrack(file, *mixer, m->pcm, soundError)) {
+            if (m->pcm.size() > std::numeric_limits<Uint32>::max()) m->pcm.resize(0);
+            m->chunk =
+                m->pcm.empty() ? nullptr : Mix_QuickLoad_RAW(m->pcm.data(), Uint32(m->pcm.size()));
+            if (m->chunk) {
+                m->channel = mixer->lendChannel();
+                m->lender = mixer->instanceId();
+            }
+        } else if (hasSound) {
+            log("video: '%s' plays without sound: %s", fileName_.c_str(), soundError.c_str());
+        }
+    }
+    media_ = std::move(m);
+    return true;
+}
+
+void VideoPlayer::showFrameAt(double t) {
+    if (!media_) return;
+    Media& m = *media_;
+    if (m.hasCur && t + kFrameEpsilon < m.curTime) {
+        // Going back (a replay): seek to the start, or reopen a file that cannot seek.
+        if (!m.rewind()) {
+            if (!openMedia()) return;
+            if (media_->curTime <= t + kFrameEpsilon) return;
+        }
+    }
+    if (!media_->seekForward(t)) return;
+    std::vector<uint8_t> rgba;
+    if (media_->toRgba(rgba)) frame_->update(media_->width, media_->height, std::move(rgba));
+}
+
+void VideoPlayer::startSound() {
+    SdlAudio* m = media_ ? media_->mixer() : nullptr;
+    if (!m || !media_->chunk) return;
+    m->playOnLentChannel(media_->channel, media_->chunk);
+    if (!isRunning()) m->setLentChannelPaused(media_->channel, true);
+}
+
+void VideoPlayer::pauseSound(bool paused) {
+    if (SdlAudio* m = media_ ? media_->mixer() : nullptr)
+        m->setLentChannelPaused(media_->channel, paused);
+}
+
+void VideoPlayer::stopSound() {
+    if (SdlAudio* m = media_ ? media_->mixer() : nullptr) {
+        // Returning and borrowing again halts the channel and keeps it ours.
+        m->returnChannel(media_->channel);
+        media_->channel = m->lendChannel();
+        if (media_->channel < 0) media_->lender = 0;
+    }
+}
+
+void VideoPlayer::play() {
+    if (state_ == State::Playing) return;
+    if (state_ == State::Paused) {
+        resume();
+        return;
+    }
+    if (!media_ && !openMedia()) {
+        // Nothing to show: report the end at once so that whoever waits for it goes on.
+        state_ = State::Completed;
+        emit(VideoEvent::COMPLETED);
+        return;
+    }
+    position_ = 0;
+    showFrameAt(0);
+    if (!media_) {
+        state_ = State::Completed;
+        emit(VideoEvent::COMPLETED);
+        return;
+    }
+    state_ = State::Playing;
+    startSound();
+    emit(VideoEvent::PLAYING);
+}
+
+void VideoPlayer::pause() {
+    if (state_ != State::Playing) return;
+    state_ = State::Paused;
+    pauseSound(true);
+    emit(VideoEvent::PAUSED);
+}
+
+void VideoPlayer::resume() {
+    if (state_ != State::Paused) return;
+    state_ = State::Playing;
+    if (isRunning()) pauseSound(false);
+    emit(VideoEvent::PLAYING);
+}
+
+void VideoPlayer::stop() {
+    if (state_ != State::Playing && state_ != State::Paused) return;
+    state_ = State::Stopped;
+    stopSound();
+    position_ = 0;
+    showFrameAt(0);
+    emit(VideoEvent::STOPPED);
+}
+
+void VideoPlayer::advance(float dt) {
+    RefPtr<VideoPlayer> self(this);  // a listener may remove this node from the scene
+    if (state_ == State::Playing && media_ && dt > 0) {
+        position_ += double(dt);
+        bool atEnd = duration_ > 0 && position_ + kFrameEpsilon >= duration_;
+        if (!atEnd) {
+            showFrameAt(position_);
+            // Without a known length the clip ends when its last picture has had its time.
+            if (duration_ <= 0 && media_ && media_->ended && !media_->hasNext &&
+                position_ >= media_->curTime + media_->frameStep)
+                atEnd = true;
+        }
+        if (atEnd || !media_) {
+            if (duration_ > 0) position_ = duration_;
+            state_ = State::Completed;
+            stopSound();
+            emit(VideoEvent::COMPLETED);
+        }
+    }
+    deliverEvents();
+}
+
+void VideoPlayer::deliverEvents() {
+    if (pending_.empty()) return;
+    // Events raised by the listener itself wait for the next update.
+    std::vector<VideoEvent> events;
+    events.swap(pending_);
+    for (VideoEvent e : events) {
+        if (!listener_) continue;
+        EventListener l = listener_;  // the listener may replace itself
+        l(this, e);
+    }
+}
+
+void VideoPlayer::onEnter() {
+    Sprite::onEnter();
+    // A removal with cleanup drops schedules; a player added again still needs its clock.
+    if (!isScheduled(kScheduleKey)) schedule([this](float dt) { advance(dt); }, kScheduleKey);
+    if (state_ == State::Playing) pauseSound(false);
+}
+
+void VideoPlayer::onExit() {
+    if (state_ == State::Playing) pauseSound(true);
+    Sprite::onExit();
+}
+
+void VideoPlayer::draw(Renderer& r, const Affine& world, uint8_t opacity) {
+    if (!frame_ || !media_ || opacity == 0) return;
+    Size box = getContentSize();
+    float vw = float(frame_->width()), vh = float(frame_->height());
+    if (box.width <= 0 || box.height <= 0 || vw <= 0 || vh <= 0) return;
+    float w = box.width, h = box.height;
+    if (keepAspect_) {
+        float s = std::min(box.width / vw, box.height / vh);
+        w = vw * s;
+        h = vh * s;
+    }
+    float x0 = (box.width - w) / 2, y0 = (box.height - h) / 2;
+    Quad q;
+    q.pos[0] = world.apply({x0, y0});
+    q.pos[1] = world.apply({x0 + w, y0});
+    q.pos[2] = world.apply({x0, y0 + h});
+    q.pos[3] = world.apply({x0 + w, y0 + h});
+    q.uv[0] = {0, 1};
+    q.uv[1] = {1, 1};
+    q.uv[2] = {0, 0};
+    q.uv[3] = {1, 0};
+    Color3B c = getColor();
+    q.color = {c.r, c.g, c.b, opacity};
+    q.texture = frame_.get();
+    r.submit(q);
+}
+
+}  // namespace px

@@ -1,0 +1,104 @@
+// A sprite that plays a video file, frame by frame on the engine's clock.
+// Before changing the engine, read CONTRIBUTING.md (build directory, commits, tests, comments).
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/sprite.h"
+
+namespace px {
+
+enum class VideoEvent { PLAYING, PAUSED, STOPPED, COMPLETED };
+
+const char* videoEventName(VideoEvent e);
+
+// Plays a video inside its content box. The play position moves by the dt the director gives
+// the node (not by the wall clock), so stepped runs are exact: COMPLETED comes once the
+// clip's duration of game time has passed while playing. The picture keeps its aspect and is
+// centred in the content box unless setKeepAspectRatioEnabled(false); a player whose content
+// size is still zero takes the video's size when the file opens.
+//
+// Events reach the listener on the node's next update, in the order they happened, so a
+// listener set right after play() still hears PLAYING, and a listener may call any method.
+// A file that cannot be played logs one line and is reported as COMPLETED, so nothing that
+// waits for the end of a video waits for ever.
+//
+// The sound track plays through the mixer when a sound backend is open; pausing, stopping and
+// leaving the scene silence it, and it pauses with the app's effects.
+class VideoPlayer : public Sprite {
+  public:
+    using EventListener = std::function<void(VideoPlayer*, VideoEvent)>;
+
+    static RefPtr<VideoPlayer> create();
+    VideoPlayer();
+    ~VideoPlayer() override;
+    std::string typeName() const override;
+
+    // An asset path. Changing the file stops the current one (without an event).
+    void setFileName(const std::string& path);
+    const std::string& getFileName() const { return fileName_; }
+
+    // Starts from the beginning, or goes on from the pause point when paused.
+    void play();
+    void pause();
+    void resume();
+    // Stops and rewinds; the next play starts from the beginning.
+    void stop();
+    bool isPlaying() const { return state_ == State::Playing; }
+    bool isPaused() const { return state_ == State::Paused; }
+    bool isCompleted() const { return state_ == State::Completed; }
+
+    void addEventListener(EventListener listener) { listener_ = std::move(listener); }
+    void setKeepAspectRatioEnabled(bool keep) { keepAspect_ = keep; }
+    bool isKeepAspectRatioEnabled() const { return keepAspect_; }
+
+    // Seconds of the clip played so far, and the clip's length (0 until a file is open).
+    double currentTime() const { return position_; }
+    double duration() const { return duration_; }
+    // The video's size in pixels (zero until a file is open).
+    int videoWidth() const;
+    int videoHeight() const;
+    // The decoded picture: RGBA at the video's size, updated as frames advance.
+    Texture* frameTexture() const { return frame_.get(); }
+    // Seconds of decoded sound (0 without a sound track or an open mixer).
+    double soundSeconds() const;
+    bool isSoundPlaying() const;  // the mixer plays the track (paused counts)
+    bool isSoundPaused() const;
+
+    // Advances the play position by dt and shows the frame for it; the node's schedule
+    // calls this every frame.
+    void advance(float dt);
+
+    void onEnter() override;
+    void onExit() override;
+    void draw(Renderer& r, const Affine& world, uint8_t opacity) override;
+
+  private:
+    enum class State { Idle, Playing, Paused, Stopped, Completed };
+    struct Media;
+
+    bool openMedia();
+    void closeMedia();
+    void fail(const std::string& reason);
+    void emit(VideoEvent e) { pending_.push_back(e); }
+    void deliverEvents();
+    void showFrameAt(double t);
+    void startSound();
+    void pauseSound(bool paused);
+    void stopSound();
+
+    std::string fileName_;
+    State state_ = State::Idle;
+    double position_ = 0;
+    double duration_ = 0;
+    bool keepAspect_ = true;
+    bool failed_ = false;  // the file could not be opened; plays end at once
+    EventListener listener_;
+    std::vector<VideoEvent> pending_;
+    std::unique_ptr<Media> media_;
+    RefPtr<Texture> frame_;
+};
+
+}  // namespace px
