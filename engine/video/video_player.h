@@ -41,6 +41,8 @@ class VideoPlayer : public Sprite {
     const std::string& getFileName() const { return fileName_; }
 
     // Starts from the beginning, or goes on from the pause point when paused.
+    // pause(), resume() and isPaused() are the video's own and hide Node's per-node pause of
+    // the same names; Node::pause() on a player still stops its clock with its schedules.
     void play();
     void pause();
     void resume();
