@@ -18,7 +18,7 @@ namespace {
 // Open fonts by (real file, pixel size), kept for the life of the process: labels are made and
 // changed often and reopening a large CJK font each time would be slow.
 class FontCache {
-public:
+  public:
     static FontCache& instance() {
         static FontCache cache;
         return cache;
@@ -42,7 +42,7 @@ public:
         return font;
     }
 
-private:
+  private:
     FontCache() { initialised_ = TTF_WasInit() > 0 || TTF_Init() == 0; }
     ~FontCache() {
         for (auto& [key, font] : fonts_) TTF_CloseFont(font);
@@ -63,7 +63,9 @@ RefPtr<Label> Label::createWithTTF(const std::string& text, const std::string& f
     return label;
 }
 
-Label::Label() { setAnchorPoint({0.5f, 0.5f}); }
+Label::Label() {
+    setAnchorPoint({0.5f, 0.5f});
+}
 
 Label::~Label() = default;
 

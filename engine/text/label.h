@@ -12,7 +12,7 @@ namespace px {
 // at '\n'. The anchor is the centre. A font that cannot be opened is logged once, naming the
 // path and the reason, and the label then shows nothing.
 class Label : public Sprite {
-public:
+  public:
     // fontFile is relative to the asset root; size is the font's pixel size in design units.
     static RefPtr<Label> createWithTTF(const std::string& text, const std::string& fontFile,
                                        float size);
@@ -32,7 +32,7 @@ public:
     const std::string& getFontFile() const { return fontFile_; }
     float getFontSize() const { return fontSize_; }
 
-private:
+  private:
     bool openFont(const std::string& fontFile, float size);
     void rebuild();
 

@@ -38,8 +38,8 @@ struct Frame {
 };
 
 inline std::string str(Color4B c) {
-    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) +
-           "," + std::to_string(c.a) + ")";
+    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
+           std::to_string(c.a) + ")";
 }
 
 // Colours within tolerance per channel (blending rounds differently across drivers).
@@ -83,7 +83,7 @@ inline Quad rectQuad(float x, float y, float w, float h, Color4B color,
 }
 
 class GlTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         if (!context()) context() = EglSurfacelessContext::create(&contextError());
     }

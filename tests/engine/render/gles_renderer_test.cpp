@@ -15,8 +15,8 @@ namespace {
 using RendererTest = GlTest;
 
 TEST_F(RendererTest, ClearColourFillsTheWholeTarget) {
-    const Color4B colours[] = {{0, 0, 0, 255}, {255, 255, 255, 255}, {12, 200, 99, 255},
-                               {40, 80, 120, 0}};
+    const Color4B colours[] = {
+        {0, 0, 0, 255}, {255, 255, 255, 255}, {12, 200, 99, 255}, {40, 80, 120, 0}};
     for (Color4B c : colours) {
         Frame f = render(pixelFrame(17, 9, c), [](Renderer&) {});
         EXPECT_EQ(f.countOther(c), 0) << "clear " << str(c);
@@ -33,7 +33,7 @@ TEST_F(RendererTest, SolidQuadCoversExactlyItsRectangle) {
     struct Probe {
         int x, y;
         Color4B expected;
-    } probes[] = {{16, 8, red},   {47, 31, red},   {30, 20, red},  {15, 8, black},
+    } probes[] = {{16, 8, red},    {47, 31, red},  {30, 20, red},  {15, 8, black},
                   {48, 20, black}, {30, 7, black}, {30, 32, black}};
     for (const auto& p : probes) EXPECT_TRUE(near(f.at(p.x, p.y), p.expected)) << p.x << "," << p.y;
     EXPECT_EQ(f.countOther(black), 32 * 24);
@@ -115,9 +115,8 @@ class BlendTest : public GlTest, public ::testing::WithParamInterface<BlendCase>
 
 TEST_P(BlendTest, BlendsOverAKnownBackground) {
     const BlendCase& c = GetParam();
-    Frame f = render(pixelFrame(8, 8, c.background), [&](Renderer& r) {
-        r.submit(rectQuad(0, 0, 8, 8, c.quad, nullptr, c.mode));
-    });
+    Frame f = render(pixelFrame(8, 8, c.background),
+                     [&](Renderer& r) { r.submit(rectQuad(0, 0, 8, 8, c.quad, nullptr, c.mode)); });
     EXPECT_TRUE(near(f.at(3, 3), c.expected, 1));
     EXPECT_TRUE(near(f.at(7, 7), c.expected, 1));
 }
@@ -128,18 +127,33 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, BlendTest,
     ::testing::Values(
         BlendCase{"opaque", {0, 0, 0, 255}, {10, 20, 30, 255}, BlendMode::Alpha, {10, 20, 30, 255}},
-        BlendCase{"halfBlackOverWhite", {255, 255, 255, 255}, {0, 0, 0, 128}, BlendMode::Alpha,
+        BlendCase{"halfBlackOverWhite",
+                  {255, 255, 255, 255},
+                  {0, 0, 0, 128},
+                  BlendMode::Alpha,
                   {127, 127, 127, 255}},
-        BlendCase{"halfRedOverBlue", {0, 0, 255, 255}, {255, 0, 0, 128}, BlendMode::Alpha,
+        BlendCase{"halfRedOverBlue",
+                  {0, 0, 255, 255},
+                  {255, 0, 0, 128},
+                  BlendMode::Alpha,
                   {128, 0, 127, 255}},
-        BlendCase{"quarterGreenOverGrey", {100, 100, 100, 255}, {0, 255, 0, 64}, BlendMode::Alpha,
+        BlendCase{"quarterGreenOverGrey",
+                  {100, 100, 100, 255},
+                  {0, 255, 0, 64},
+                  BlendMode::Alpha,
                   {75, 139, 75, 255}},
-        BlendCase{"invisible", {9, 8, 7, 255}, {255, 255, 255, 0}, BlendMode::Alpha,
-                  {9, 8, 7, 255}},
-        BlendCase{"additiveHalf", {100, 50, 0, 255}, {100, 100, 100, 128}, BlendMode::Additive,
+        BlendCase{
+            "invisible", {9, 8, 7, 255}, {255, 255, 255, 0}, BlendMode::Alpha, {9, 8, 7, 255}},
+        BlendCase{"additiveHalf",
+                  {100, 50, 0, 255},
+                  {100, 100, 100, 128},
+                  BlendMode::Additive,
                   {150, 100, 50, 255}},
-        BlendCase{"additiveSaturates", {200, 200, 200, 255}, {255, 100, 0, 255},
-                  BlendMode::Additive, {255, 255, 200, 255}}),
+        BlendCase{"additiveSaturates",
+                  {200, 200, 200, 255},
+                  {255, 100, 0, 255},
+                  BlendMode::Additive,
+                  {255, 255, 200, 255}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RendererTest, QuadsDrawInSubmissionOrder) {
@@ -173,10 +187,17 @@ TEST_P(BatchTest, DrawCallsFollowTextureAndBlendChanges) {
             const Texture* t = nullptr;
             BlendMode mode = BlendMode::Alpha;
             switch (c.pattern) {
-                case Pattern::OneTexture: t = a.get(); break;
-                case Pattern::Alternating: t = i % 2 ? b.get() : a.get(); break;
-                case Pattern::Solid: break;
-                case Pattern::SolidAndTextured: t = i < c.quads / 2 ? nullptr : a.get(); break;
+                case Pattern::OneTexture:
+                    t = a.get();
+                    break;
+                case Pattern::Alternating:
+                    t = i % 2 ? b.get() : a.get();
+                    break;
+                case Pattern::Solid:
+                    break;
+                case Pattern::SolidAndTextured:
+                    t = i < c.quads / 2 ? nullptr : a.get();
+                    break;
                 case Pattern::BlendAlternating:
                     t = a.get();
                     mode = i % 2 ? BlendMode::Additive : BlendMode::Alpha;
@@ -214,7 +235,9 @@ TEST_F(RendererTest, OverflowingOneDrawStillDrawsEveryQuad) {
 
 TEST_F(RendererTest, TextureIsUploadedOnceAndAgainAfterUpdate) {
     auto tex = Texture::solid(2, 2, {255, 0, 0, 255});
-    auto drawIt = [&](Renderer& r) { r.submit(rectQuad(0, 0, 4, 4, {255, 255, 255, 255}, tex.get())); };
+    auto drawIt = [&](Renderer& r) {
+        r.submit(rectQuad(0, 0, 4, 4, {255, 255, 255, 255}, tex.get()));
+    };
 
     Frame first = render(pixelFrame(4, 4), drawIt);
     EXPECT_EQ(renderer->textureUploadsLastFrame(), 1);
@@ -257,7 +280,8 @@ TEST_F(RendererTest, DestroyedTextureFreesItsGlName) {
     unsigned name = 0;
     {
         auto tex = Texture::solid(2, 2, {1, 2, 3, 255});
-        render(pixelFrame(4, 4), [&](Renderer& r) { r.submit(rectQuad(0, 0, 4, 4, {}, tex.get())); });
+        render(pixelFrame(4, 4),
+               [&](Renderer& r) { r.submit(rectQuad(0, 0, 4, 4, {}, tex.get())); });
         name = GlesRenderer::glTextureName(*tex);
         ASSERT_NE(name, 0u);
         EXPECT_EQ(glIsTexture(name), GL_TRUE);

@@ -25,7 +25,7 @@ std::vector<uint8_t> readFile(const fs::path& p) {
 }
 
 class OffscreenTest : public GlTest {
-protected:
+  protected:
     void SetUp() override {
         GlTest::SetUp();
         dir = fs::temp_directory_path() /
@@ -42,7 +42,8 @@ protected:
 };
 
 TEST_F(OffscreenTest, BothStoragesHoldWhatWasDrawn) {
-    for (auto storage : {OffscreenTarget::Storage::Texture, OffscreenTarget::Storage::Renderbuffer}) {
+    for (auto storage :
+         {OffscreenTarget::Storage::Texture, OffscreenTarget::Storage::Renderbuffer}) {
         OffscreenTarget target(5, 3, storage);
         ASSERT_TRUE(target.ok()) << target.error();
         EXPECT_EQ(target.colorTexture() != 0, storage == OffscreenTarget::Storage::Texture);
@@ -117,8 +118,8 @@ TEST_F(OffscreenTest, FixedHeightFrameShowsDesignHeight1280) {
     struct Case {
         int w, h;
         float visibleWidth;
-    } cases[] = {{1920, 1280, 1920}, {300, 200, 1920}, {2560, 1080, 1280 * 2560.f / 1080},
-                 {100, 100, 1280}};
+    } cases[] = {
+        {1920, 1280, 1920}, {300, 200, 1920}, {2560, 1080, 1280 * 2560.f / 1080}, {100, 100, 1280}};
     for (const auto& c : cases) {
         FrameSetup s = fixedHeightFrame(c.w, c.h);
         EXPECT_FLOAT_EQ(s.visibleDesign.size.width, c.visibleWidth);
@@ -149,8 +150,8 @@ TEST_F(OffscreenTest, ScreenshotMapsTheSceneLikeTheScreenAndWritesIt) {
     EXPECT_TRUE(near(f.at(299, 199), {0, 255, 0, 255}));
 
     fs::path file = dir / "shot.png";
-    ASSERT_TRUE(writeScreenshot(*renderer, *scene, 300, 200, file.string(), &error,
-                                {0, 0, 255, 255}))
+    ASSERT_TRUE(
+        writeScreenshot(*renderer, *scene, 300, 200, file.string(), &error, {0, 0, 255, 255}))
         << error;
     std::vector<uint8_t> bytes = readFile(file);
     ImageResult decoded = decodePng(bytes.data(), bytes.size());
@@ -186,7 +187,8 @@ TEST_F(OffscreenTest, TexturesOutliveTheirContextSafely) {
     }
     // Back in the first context; the first renderer draws the other texture.
     ASSERT_TRUE(context()->makeCurrent());
-    render(pixelFrame(2, 2), [&](Renderer& r) { r.submit(rectQuad(0, 0, 2, 2, {}, deferred.get())); });
+    render(pixelFrame(2, 2),
+           [&](Renderer& r) { r.submit(rectQuad(0, 0, 2, 2, {}, deferred.get())); });
     deferredName = GlesRenderer::glTextureName(*deferred);
     ASSERT_NE(deferredName, 0u);
     EXPECT_EQ(GlesRenderer::glTextureName(*orphan), 0u) << "a name of another context is not ours";

@@ -11,7 +11,7 @@ namespace px::test {
 namespace {
 
 class SceneRenderTest : public GlTest {
-protected:
+  protected:
     // The tree drawn 1:1 into a size x size target.
     Frame draw(Node& root, int size = 100, Color4B clear = {0, 0, 0, 255}) {
         return render(pixelFrame(size, size, clear),
@@ -56,32 +56,54 @@ TEST_P(SpritePlacementTest, SpriteCoversWhereAnchorScaleAndRotationPutIt) {
     scene->addChild(sprite);
     Frame f = draw(*scene);
     for (Vec2 v : p.inside)
-        EXPECT_TRUE(near(f.at(int(v.x), int(v.y)), {255, 0, 0, 255})) << "inside " << v.x << "," << v.y;
+        EXPECT_TRUE(near(f.at(int(v.x), int(v.y)), {255, 0, 0, 255}))
+            << "inside " << v.x << "," << v.y;
     for (Vec2 v : p.outside)
-        EXPECT_TRUE(near(f.at(int(v.x), int(v.y)), {0, 0, 0, 255})) << "outside " << v.x << "," << v.y;
+        EXPECT_TRUE(near(f.at(int(v.x), int(v.y)), {0, 0, 0, 255}))
+            << "outside " << v.x << "," << v.y;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sprites, SpritePlacementTest,
     ::testing::Values(
         // Covers x 40..60, y 45..55.
-        Placement{"centreAnchor", {0.5f, 0.5f}, {50, 50}, 1, 0,
+        Placement{"centreAnchor",
+                  {0.5f, 0.5f},
+                  {50, 50},
+                  1,
+                  0,
                   {{40, 45}, {59, 54}, {50, 50}},
                   {{39, 50}, {60, 50}, {50, 44}, {50, 55}}},
         // Covers x 10..30, y 20..30.
-        Placement{"cornerAnchor", {0, 0}, {10, 20}, 1, 0,
+        Placement{"cornerAnchor",
+                  {0, 0},
+                  {10, 20},
+                  1,
+                  0,
                   {{10, 20}, {29, 29}},
                   {{9, 25}, {30, 25}, {20, 19}, {20, 30}}},
         // Covers x 10..50, y 30..50.
-        Placement{"topRightAnchorScaled", {1, 1}, {50, 50}, 2, 0,
+        Placement{"topRightAnchorScaled",
+                  {1, 1},
+                  {50, 50},
+                  2,
+                  0,
                   {{10, 30}, {49, 49}, {30, 40}},
                   {{9, 40}, {50, 40}, {30, 29}, {30, 50}}},
         // Clockwise: the picture's x axis points down. Covers x 50..60, y 30..50.
-        Placement{"rotatedClockwise", {0, 0}, {50, 50}, 1, 90,
+        Placement{"rotatedClockwise",
+                  {0, 0},
+                  {50, 50},
+                  1,
+                  90,
                   {{50, 30}, {59, 49}, {55, 40}},
                   {{45, 40}, {55, 55}, {61, 40}, {55, 29}}},
         // Half a turn about the centre covers the same rectangle as no turn.
-        Placement{"halfTurn", {0.5f, 0.5f}, {50, 50}, 1, 180,
+        Placement{"halfTurn",
+                  {0.5f, 0.5f},
+                  {50, 50},
+                  1,
+                  180,
                   {{41, 46}, {58, 53}},
                   {{38, 50}, {61, 50}}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -20,7 +20,7 @@ constexpr const char* kLatinFont = "dejavu/DejaVuSans.ttf";
 
 // Collects the log lines written while it lives.
 class LogCapture {
-public:
+  public:
     LogCapture() {
         setLogToStderr(false);
         id_ = addLogSink([this](const std::string& line) { lines.push_back(line); });
@@ -31,12 +31,12 @@ public:
     }
     std::vector<std::string> lines;
 
-private:
+  private:
     int id_;
 };
 
 class LabelTest : public GlTest {
-protected:
+  protected:
     void SetUp() override {
         previousRoot_ = FileSystem::assetRoot();
         FileSystem::setAssetRoot(kFontRoot);
@@ -51,14 +51,13 @@ protected:
         auto scene = Scene::create();
         label.setPosition(float(size) / 2, float(size) / 2);
         scene->addChild(&label);
-        Frame f = render(pixelFrame(size, size), [&](Renderer& r) {
-            scene->visit(r, Affine::identity(), 255);
-        });
+        Frame f = render(pixelFrame(size, size),
+                         [&](Renderer& r) { scene->visit(r, Affine::identity(), 255); });
         label.removeFromParent();
         return f;
     }
 
-private:
+  private:
     std::string previousRoot_;
 };
 
