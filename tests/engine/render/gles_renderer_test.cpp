@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 
 #include "engine/core/texture.h"
 #include "tests/engine/render/gl_test_support.h"
@@ -109,6 +110,7 @@ struct BlendCase {
     Color4B quad;  // alpha carries the opacity
     BlendMode mode;
     Color4B expected;
+    friend void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BlendTest : public GlTest, public ::testing::WithParamInterface<BlendCase> {};
@@ -174,6 +176,7 @@ struct BatchCase {
     Pattern pattern;
     int quads;
     int expectedDrawCalls;
+    friend void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BatchTest : public GlTest, public ::testing::WithParamInterface<BatchCase> {};

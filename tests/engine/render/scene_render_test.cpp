@@ -2,6 +2,7 @@
 // rotation, opacity, and batching of sprites that share an atlas.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "engine/core/sprite.h"
@@ -38,6 +39,7 @@ struct Placement {
     Vec2 anchor, position;
     float scale, rotation;
     std::vector<Vec2> inside, outside;  // pixels (y up)
+    friend void PrintTo(const Placement& c, std::ostream* os) { *os << c.name; }
 };
 
 class SpritePlacementTest : public SceneRenderTest,

@@ -1,6 +1,7 @@
 // TTF labels: text rendered into a sprite texture, drawn headless, and missing fonts.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,7 @@ struct BadFont {
     const char* name;
     const char* path;
     const char* reasonPart;  // part of the log line after the path
+    friend void PrintTo(const BadFont& c, std::ostream* os) { *os << c.name; }
 };
 
 class MissingFontTest : public LabelTest, public ::testing::WithParamInterface<BadFont> {};
