@@ -98,7 +98,7 @@ struct Reader {
         if (keys == t.end() || !keys->is_array() || keys->empty())
             return fail(where + ".keys", "expected a non-empty array");
         BonePose carried = arm.bones[size_t(out.bone)].rest;
-        float previous = 0;
+        double previous = 0;
         for (size_t i = 0; i < keys->size(); ++i) {
             const json& k = (*keys)[i];
             std::string at = where + ".keys[" + std::to_string(i) + "]";
@@ -106,7 +106,7 @@ struct Reader {
             auto tt = k.find("t");
             if (tt == k.end() || !tt->is_number()) return fail(at + ".t", "expected a number");
             TrackKey key;
-            key.t = tt->get<float>();
+            key.t = tt->get<double>();
             if (!std::isfinite(key.t) || key.t < 0)
                 return fail(at + ".t", "negative or not finite");
             if (i > 0 && key.t < previous) return fail(at + ".t", "keys out of time order");
@@ -266,7 +266,7 @@ BonePose sampleTrack(const TrackData& track, double t) {
                                  [](double time, const TrackKey& k) { return time < k.t; });
     const TrackKey& b = *next;
     const TrackKey& a = *(next - 1);
-    float f = float((t - a.t) / double(b.t - a.t));
+    float f = float((t - a.t) / (b.t - a.t));
     BonePose p;
     p.x = lerp(a.pose.x, b.pose.x, f);
     p.y = lerp(a.pose.y, b.pose.y, f);
@@ -292,6 +292,7 @@ ArmatureFile parseArmatureFile(std::string_view document, const std::string& pat
     }
     Reader reader{path, {}};
     auto fail = [&](const std::string& what) {
+        result.armatures.clear();
         result.error = path + ": " + what;
         return result;
     };

@@ -32,7 +32,7 @@ struct BoneData {
 // Keys carry every property: the ones a key leaves out were filled in from the key before it
 // (or the bone's rest pose) when the file was read.
 struct TrackKey {
-    float t = 0;
+    double t = 0;  // seconds
     BonePose pose;
 };
 
