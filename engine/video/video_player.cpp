@@ -343,6 +343,7 @@ void VideoPlayer::setFileName(const std::string& path) {
     stopSound();
     closeMedia();
     fileName_ = path;
+    hostFile_.clear();
     state_ = State::Idle;
     position_ = 0;
 }
@@ -359,6 +360,11 @@ void VideoPlayer::closeMedia() {
     failed_ = false;
 }
 
+void VideoPlayer::setHostFile(const std::string& fullPath) {
+    setFileName(fullPath);
+    hostFile_ = fullPath;
+}
+
 bool VideoPlayer::openMedia() {
     closeMedia();
     // The player logs its own line for a file it cannot play; the libraries stay quiet.
@@ -372,7 +378,9 @@ bool VideoPlayer::openMedia() {
         return false;
     }
     std::string file, error;
-    if (!findMediaFile(fileName_, file, error)) {
+    if (!hostFile_.empty()) {
+        file = hostFile_;
+    } else if (!findMediaFile(fileName_, file, error)) {
         fail(error);
         return false;
     }

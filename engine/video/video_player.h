@@ -39,6 +39,9 @@ class VideoPlayer : public Sprite {
     // An asset path. Changing the file stops the current one (without an event).
     void setFileName(const std::string& path);
     const std::string& getFileName() const { return fileName_; }
+    // A file of the host's own, outside the asset pack (the desktop host's intro movie): a
+    // path on disk chosen by the host program, never by data files.
+    void setHostFile(const std::string& fullPath);
 
     // Starts from the beginning, or goes on from the pause point when paused.
     // pause(), resume() and isPaused() are the video's own and hide Node's per-node pause of
@@ -95,6 +98,7 @@ class VideoPlayer : public Sprite {
     State state_ = State::Idle;
     double position_ = 0;
     double duration_ = 0;
+    std::string hostFile_;
     bool keepAspect_ = true;
     bool failed_ = false;  // the file could not be opened; plays end at once
     EventListener listener_;

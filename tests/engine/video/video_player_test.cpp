@@ -373,6 +373,26 @@ TEST_F(VideoPlayerTest, PlacedAsTheRewardSequencePlacesIt) {
     EXPECT_GT(v->currentTime(), 0) << "a hidden video keeps playing until paused";
 }
 
+TEST_F(VideoPlayerTest, AHostFileIsOpenedByItsFullPathButAnAssetPathIsNot) {
+    const std::string full = (test::fixtureDir() / "mute.mp4").string();
+    auto asset = addPlayer(full);
+    asset->play();
+    EXPECT_TRUE(asset->isCompleted()) << "asset paths may not be absolute";
+
+    auto host = addPlayer("ignored");
+    host->setHostFile(full);
+    host->play();
+    EXPECT_TRUE(host->isPlaying());
+    EXPECT_GT(stepUntilCompleted(), 0);
+
+    host->setFileName("mute.mp4");  // back to the asset pack
+    host->play();
+    EXPECT_TRUE(host->isPlaying());
+    host->setFileName(full);
+    host->play();
+    EXPECT_TRUE(host->isCompleted()) << "setFileName forgets the host file";
+}
+
 TEST_F(VideoPlayerTest, AnUnsizedPlayerTakesTheVideosSize) {
     auto v = addPlayer("clip.mp4");
     EXPECT_EQ(v->getContentSize(), (Size{0, 0}));
