@@ -1,0 +1,186 @@
+#include "hosts/desktop/headless.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "engine/audio/audio.h"
+#include "engine/core/sprite.h"
+#include "engine/director/director.h"
+#include "engine/render/egl_surfaceless_context.h"
+#include "engine/render/gles_renderer.h"
+#include "engine/render/screenshot.h"
+#include "engine/resources/image.h"
+#include "engine/text/label.h"
+#include "hosts/desktop/session.h"
+#include "hosts/runner/script.h"
+
+namespace pebblox {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool readFile(const std::string& path, std::string& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read script " + path;
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+// Offscreen drawing for screenshots, made only when a script takes one.
+struct Offscreen {
+    std::unique_ptr<px::EglSurfacelessContext> context;
+    std::unique_ptr<px::GlesRenderer> renderer;
+    bool start(std::string& error) {
+        context = px::EglSurfacelessContext::create(&error);
+        if (!context) return false;
+        renderer = std::make_unique<px::GlesRenderer>();
+        if (!renderer->ok()) {
+            error = "renderer: " + renderer->error();
+            return false;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+int runHeadless(const Options& options) {
+    std::string text, error;
+    if (options.demo) {
+        text = demoScript();
+    } else if (!options.script.empty()) {
+        if (!readFile(options.script, text, error)) {
+            std::fprintf(stderr, "pebblox: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    Script script = parseScript(text);
+    if (!script.ok()) {
+        // Nothing has been launched, so nothing reaches the store.
+        for (auto& e : script.errors)
+            std::fprintf(stderr, "pebblox: %s: %s\n",
+                         options.demo ? "demo" : options.script.c_str(), e.message.c_str());
+        return 2;
+    }
+    bool wantsShots = false;
+    for (auto& c : script.commands) wantsShots |= c.op == ScriptOp::Shot;
+    std::string shotsDir = options.shots;
+    if (wantsShots && shotsDir.empty()) shotsDir = "shots";
+    Offscreen off;
+    if (wantsShots) {
+        std::error_code ec;
+        fs::create_directories(shotsDir, ec);
+        if (!fs::is_directory(shotsDir)) {
+            std::fprintf(stderr, "pebblox: cannot make the shots folder %s\n", shotsDir.c_str());
+            return 1;
+        }
+        if (!off.start(error)) {
+            std::fprintf(stderr, "pebblox: screenshots need EGL's surfaceless platform: %s\n",
+                         error.c_str());
+            return 1;
+        }
+    }
+
+    px::RecordingAudio silent;
+    Session session(options, silent, silent);
+    if (!session.launch(nullptr)) {
+        std::fprintf(stderr, "pebblox: %s\n", session.error().c_str());
+        return 1;
+    }
+    std::vector<std::string> shots;
+    auto shot = [&](const std::string& name) {
+        px::Scene* scene = session.game().director().getRunningScene();
+        px::RefPtr<px::Scene> empty;
+        if (!scene) {
+            empty = px::Scene::create();
+            scene = empty.get();
+        }
+        std::string file = (fs::path(shotsDir) / (name + ".png")).string();
+        std::string err;
+        if (!px::writeScreenshot(*off.renderer, *scene, options.width, options.height, file, &err)) {
+            std::fprintf(stderr, "pebblox: shot %s: %s\n", name.c_str(), err.c_str());
+            return false;
+        }
+        shots.push_back(name);
+        return true;
+    };
+    for (const auto& c : script.commands) {
+        if (!session.run(c, shot)) {
+            std::fprintf(stderr, "pebblox: %s\n", session.error().c_str());
+            return 1;
+        }
+        if (!session.game().isRunning()) break;  // the host closed the app
+    }
+    if (options.demo && !shots.empty()) {
+        std::string err;
+        std::string font = (fs::path(options.assets) / "fonts" / "Overlock-Bold.ttf").string();
+        if (!writeContactSheet(shotsDir, shots, "fonts/Overlock-Bold.ttf", err))
+            std::fprintf(stderr, "pebblox: contact sheet: %s\n", err.c_str());
+        else
+            std::printf("Demo screenshots and contact sheet are in %s\n",
+                        fs::absolute(shotsDir).c_str());
+        (void)font;
+    }
+    return 0;
+}
+
+bool writeContactSheet(const std::string& dir, const std::vector<std::string>& names,
+                       const std::string& fontFile, std::string& error) {
+    px::GlesRenderer renderer;
+    if (!renderer.ok()) {
+        error = renderer.error();
+        return false;
+    }
+    const int cols = 3, cellW = 640, cellH = 480, perPage = 12;
+    for (size_t page = 0; page * perPage < names.size(); ++page) {
+        size_t first = page * perPage, count = std::min<size_t>(perPage, names.size() - first);
+        int rows = int((count + cols - 1) / cols);
+        int w = cols * cellW, h = rows * cellH;
+        // The sheet is drawn as a scene in pixel units: a design height equal to the sheet's.
+        auto scene = px::Scene::create();
+        auto root = px::Node::create();
+        float k = 1280.0f / float(h);
+        root->setScale(k);
+        scene->addChild(px::LayerColor::create({250, 246, 236, 255}, float(w) * k, 1280));
+        scene->addChild(root);
+        std::vector<px::RefPtr<px::Texture>> keep;
+        for (size_t i = 0; i < count; ++i) {
+            std::string file = (fs::path(dir) / (names[first + i] + ".png")).string();
+            std::ifstream in(file, std::ios::binary);
+            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+            px::ImageResult img = px::decodePng(bytes.data(), bytes.size());
+            if (!img.ok()) {
+                error = file + ": " + img.error;
+                return false;
+            }
+            auto tex = px::make<px::Texture>(img.image.width, img.image.height, img.image.rgba, file);
+            keep.push_back(tex);
+            int col = int(i) % cols, row = int(i) / cols;
+            float cx = float(col * cellW + cellW / 2);
+            float top = float(h - row * cellH);
+            auto sprite = px::Sprite::createWithTexture(tex);
+            float s = std::min((cellW - 20.0f) / float(tex->width()), (cellH - 70.0f) / float(tex->height()));
+            sprite->setScale(s);
+            sprite->setPosition(cx, top - 10 - float(tex->height()) * s / 2);
+            root->addChild(sprite);
+            auto label = px::Label::createWithTTF(names[first + i], fontFile, 32);
+            label->setTextColor({60, 50, 40, 255});
+            label->setPosition(cx, top - cellH + 30);
+            root->addChild(label);
+        }
+        std::string out = (fs::path(dir) / ("contact-sheet-" + std::to_string(page + 1) + ".png")).string();
+        if (!px::writeScreenshot(renderer, *scene, w, h, out, &error)) return false;
+    }
+    return true;
+}
+
+}  // namespace pebblox
