@@ -1,0 +1,16 @@
+// PLACEHOLDER town map: a coloured screen with the map's number and a back button, standing in
+// for the real town maps until they are built. It leaves like a real map: back sets the
+// chooser's entry type to ENTER_RETURN and returns to the world chooser.
+#pragma once
+#include <string>
+
+#include "engine/core/sprite.h"
+
+class PlaceholderMap : public px::Layer {
+  public:
+    ~PlaceholderMap() override;
+    void MenuCallback(px::Ref* sender);
+
+  protected:
+    bool init(int number, px::Color4B background);
+};

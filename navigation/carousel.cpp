@@ -1,0 +1,123 @@
+#include "navigation/carousel.h"
+
+#include <cmath>
+
+#include "engine/actions/actions.h"
+#include "engine/audio/audio.h"
+
+px::Node* Carousel::item(int tag) const {
+    return carouselOwner->getChildByTag(tag);
+}
+
+px::Vec2 Carousel::localPoint(px::Vec2 world) const {
+    return carouselOwner->convertToNodeSpace(world);
+}
+
+void Carousel::allSpriteChangeToNum(int step) {
+    const int slots = int(slotPositions.size());
+    for (int t = 1; t <= carouselConfig.itemCount; ++t) {
+        int& index = slotIndex[size_t(t - 1)];
+        index += step;
+        px::Node* node = item(t);
+        if (index < 0) {
+            if (node) node->setPosition(carouselConfig.wrapBelowPoint);
+            index = carouselConfig.wrapBelowIndex;
+        } else if (index >= slots) {
+            if (node) node->setPosition(carouselConfig.wrapAbovePoint);
+            index = carouselConfig.wrapAboveIndex;
+        }
+    }
+}
+
+void Carousel::allSpriteMove(float dx) {
+    const int step = dx < 0 ? -1 : 1;
+    auto playStep = [this] {
+        if (!carouselConfig.stepSound.empty())
+            px::AudioPlayer::current().playEffect(carouselConfig.stepSound, false, 1, 0, 1);
+    };
+    if (carouselConfig.stepSoundFirst) playStep();
+    allSpriteChangeToNum(step);
+    if (!carouselConfig.stepSoundFirst) playStep();
+    settle(carouselConfig.stepMove, carouselConfig.stepScale, carouselConfig.stepReenable);
+}
+
+// Sends every item to its slot and gives touches back after `reenable` seconds.
+void Carousel::settle(float move, float scale, float reenable) {
+    for (int t = 1; t <= carouselConfig.itemCount; ++t) {
+        px::Node* node = item(t);
+        if (!node) continue;
+        px::Vec2 slot = slotPositions[size_t(slotIndex[size_t(t - 1)])];
+        bool full = slot.x > carouselConfig.fullMin && slot.x < carouselConfig.fullMax;
+        node->runAction(px::MoveTo::create(move, slot));
+        node->runAction(px::ScaleTo::create(scale, full ? 1.0f : carouselConfig.sideScale));
+    }
+    carouselOwner->runAction(
+        px::Sequence::create(px::DelayTime::create(reenable), px::CallFunc::create([this] {
+                                 if (carouselLocked) return;
+                                 acceptsTouches = true;
+                                 carouselReenabled();
+                             })));
+}
+
+void Carousel::changeSpritePosition(float dx) {
+    for (int t = 1; t <= carouselConfig.itemCount; ++t)
+        if (px::Node* node = item(t)) node->setPositionX(node->getPositionX() + dx);
+    for (int t = 1; t <= carouselConfig.itemCount; ++t) {
+        px::Node* node = item(t);
+        if (!node) continue;
+        float x = node->getPositionX();
+        if (x > carouselConfig.dragMin && x < carouselConfig.dragMax) {
+            float off = std::fabs(x - carouselConfig.centreX) / carouselConfig.dragDivisor;
+            node->setScale(1.0f - off * carouselConfig.dragShrink);
+        } else {
+            node->setScale(carouselConfig.sideScale);
+        }
+    }
+}
+
+void Carousel::adjustSpriteScale() {
+    for (int t = 1; t <= carouselConfig.itemCount; ++t) {
+        px::Node* node = item(t);
+        if (!node) continue;
+        float x = node->getPositionX();
+        bool full = x >= carouselConfig.restMin && x <= carouselConfig.restMax;
+        node->setScale(full ? 1.0f : carouselConfig.sideScale);
+    }
+}
+
+bool Carousel::carouselTouchBegan(px::Touch& touch) {
+    if (!acceptsTouches || carouselLocked) return false;
+    touchBeganPoint = localPoint(touch.location);
+    return true;
+}
+
+void Carousel::carouselTouchMoved(px::Touch& touch) {
+    if (carouselLocked) return;
+    px::Vec2 now = localPoint(touch.location);
+    lastTouchPoint = localPoint(touch.previous);
+    float d = now.x - touchBeganPoint.x;
+    if (std::fabs(d) >= carouselConfig.stepDistance) {
+        if (moveArmed) {
+            moveArmed = false;
+            acceptsTouches = false;
+            allSpriteMove(d);
+        }
+        return;
+    }
+    carouselFollowing();
+    changeSpritePosition(now.x - lastTouchPoint.x);
+}
+
+void Carousel::carouselTouchEnded(px::Touch& touch) {
+    if (carouselLocked) return;
+    px::Vec2 end = localPoint(touch.location);
+    float d = end.x - touchBeganPoint.x;
+    if (std::fabs(d) < carouselConfig.tapDistance) {
+        carouselTap(end);
+    } else if (moveArmed) {
+        acceptsTouches = false;
+        settle(carouselConfig.snapMove, carouselConfig.snapScale, carouselConfig.snapReenable);
+    } else {
+        moveArmed = true;
+    }
+}

@@ -1,0 +1,23 @@
+// The parents' centre: an about page laid over the title scene, with the mascot peeking over
+// the information picture and a back button that rebuilds the title scene.
+#pragma once
+#include <string>
+
+#include "engine/core/sprite.h"
+
+class ParentCenter : public px::Layer {
+  public:
+    static px::RefPtr<ParentCenter> create();
+    ~ParentCenter() override;
+    std::string typeName() const override { return "ParentCenter"; }
+
+    void MenuCallback(px::Ref* sender);
+
+    px::Layer* contentLayer = nullptr;
+    px::Sprite* aboutPicture = nullptr;
+    px::Sprite* mascotHead = nullptr;
+    px::Sprite* mascotHand = nullptr;
+
+  private:
+    bool init();
+};

@@ -1,0 +1,152 @@
+// The world chooser's carousel: following the finger, the 200 step, snap-back, wrap-around
+// and the refusals while the items settle.
+#include "navigation/second_scene.h"
+#include "tests/navigation/game_fixture.h"
+
+namespace pebblox_test {
+namespace {
+
+const std::string kChange = "res/second_scene/audio/scene/change.mp3";
+
+class CarouselTest : public GameTest {
+  protected:
+    // The chooser after a return with icon 2 in the centre: icons 1, 2, 3 on slots 0, 1, 2.
+    SecondScene* startChooser(int frameWidth = 1920) {
+        Global::getInstance()->setChooseEnterType(ENTER_RETURN);
+        px::HarnessOptions o;
+        o.frameWidth = frameWidth;
+        boot(o);
+        start(SecondScene::createScene());
+        chooser = layerAs<SecondScene>();
+        return chooser;
+    }
+    px::Vec2 at(int tag) { return h->find({tag})->getPosition(); }
+    std::vector<int> slots() { return chooser->slotIndex; }
+    // Press at x, move in `steps` equal moves to x + dx; the finger stays down.
+    void dragBy(float x, float dx, int steps = 4) {
+        h->press({x, 730});
+        for (int i = 1; i <= steps; ++i) {
+            h->frames(1);
+            h->move({x + dx * float(i) / float(steps), 730});
+        }
+    }
+    bool shadowsVisible() { return h->find({11})->isVisible() && h->find({13})->isVisible(); }
+
+    SecondScene* chooser = nullptr;
+};
+
+struct DragCase {
+    float dx;
+    std::vector<int> slotsAfter;
+    int wrapped;  // tag that jumped round, 0 for none
+    px::Vec2 wrapPoint;
+};
+
+class CarouselDragTest : public CarouselTest, public ::testing::WithParamInterface<DragCase> {};
+
+TEST_P(CarouselDragTest, ShortDragSnapsBackAndStepDistanceStepsOnceWithWrap) {
+    const DragCase c = GetParam();
+    startChooser();
+    const std::vector<int> before = slots();
+    dragBy(900, c.dx);
+    const bool stepped = c.wrapped != 0;
+    if (!stepped) {
+        // Following the finger: shifted by the drag, shadows hidden, smaller off-centre.
+        EXPECT_NEAR(at(2).x, 960 + c.dx, 0.01);
+        EXPECT_FALSE(shadowsVisible());
+        float expected = 1.0f - std::fabs(at(2).x - 960) / 960 * 0.2f;
+        EXPECT_NEAR(h->find({2})->getScale(), expected, 1e-4);
+        EXPECT_EQ(slots(), before);
+    } else {
+        EXPECT_EQ(slots(), c.slotsAfter);
+        EXPECT_EQ(at(c.wrapped), c.wrapPoint);
+        EXPECT_FALSE(chooser->acceptsTouches);
+        // Dragging further in the same touch does not step again.
+        h->frames(1);
+        h->move({900 + 2.5f * c.dx, 730});
+        EXPECT_EQ(slots(), c.slotsAfter);
+    }
+    h->release({900 + (stepped ? 2.5f : 1.0f) * c.dx, 730});
+    h->advance(0.35);
+    EXPECT_EQ(slots(), stepped ? c.slotsAfter : before);
+    EXPECT_EQ(effectCount(kChange), stepped ? 1u : 0u);
+    for (int tag = 1; tag <= 3; ++tag) {
+        int slot = chooser->slotIndex[size_t(tag - 1)];
+        EXPECT_EQ(at(tag), px::Vec2(960.0f * float(slot), 730)) << tag;
+        EXPECT_FLOAT_EQ(h->find({tag})->getScale(), slot == 1 ? 1.0f : 0.8f) << tag;
+    }
+    EXPECT_TRUE(chooser->acceptsTouches);
+    EXPECT_TRUE(shadowsVisible());
+    EXPECT_TRUE(chooser->moveArmed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, CarouselDragTest,
+                         ::testing::Values(DragCase{199, {0, 1, 2}, 0, {}},
+                                           DragCase{-199, {0, 1, 2}, 0, {}},
+                                           DragCase{200, {1, 2, 0}, 3, {-960, 700}},
+                                           DragCase{-200, {2, 0, 1}, 1, {2880, 700}}));
+
+TEST_F(CarouselTest, ThreeStepsOneWayBringEveryIconBack) {
+    startChooser(2560);  // wrap points and slots scale with the width
+    const float s = 2560.0f / 1920.0f;
+    for (int step = 1; step <= 3; ++step) {
+        dragBy(1000, -220);
+        EXPECT_NEAR(at(step).x, 2880 * s, 0.01) << "icon " << step << " wraps";
+        EXPECT_FLOAT_EQ(at(step).y, 700);
+        h->release({780, 730});
+        h->advance(0.35);
+    }
+    EXPECT_EQ(slots(), (std::vector<int>{0, 1, 2}));
+    for (int tag = 1; tag <= 3; ++tag)
+        EXPECT_NEAR(at(tag).x, 960 * s * float(tag - 1), 0.01) << tag;
+    EXPECT_EQ(effectCount(kChange), 3u);
+}
+
+TEST_F(CarouselTest, TouchesAreRefusedWhileAStepOrSnapBackSettles) {
+    startChooser();
+    dragBy(900, 250);
+    h->release({1150, 730});
+    h->advance(0.2);
+    EXPECT_FALSE(chooser->acceptsTouches);
+    const std::vector<int> afterStep = slots();
+    dragBy(900, 250);  // refused: nothing moves, no second step
+    h->release({1150, 730});
+    h->advance(0.02);
+    EXPECT_EQ(slots(), afterStep);
+    EXPECT_EQ(effectCount(kChange), 1u);
+
+    h->advance(0.2);
+    dragBy(900, 100);
+    h->release({1000, 730});
+    h->advance(0.2);
+    EXPECT_FALSE(chooser->acceptsTouches);  // snap-back under way
+    h->advance(0.15);
+    EXPECT_TRUE(chooser->acceptsTouches);
+}
+
+TEST_F(CarouselTest, StepThatEndsWhereItBeganIsATapAndDisarmsTheNextDrag) {
+    startChooser();
+    // Step right, come back, lift within 10 of the start while still settling: a refused tap.
+    dragBy(900, 200);
+    h->move({905, 730});
+    h->release({905, 730});
+    EXPECT_FALSE(chooser->moveArmed);
+    EXPECT_TRUE(effects() == std::vector<std::string>{kChange});
+    h->advance(0.35);
+    const std::vector<int> afterStep = slots();
+
+    // The next touch cannot step: it only follows the finger, and its end re-arms without a
+    // snap-back.
+    dragBy(900, 300);
+    EXPECT_EQ(slots(), afterStep);
+    float followed = at(2).x;
+    EXPECT_NEAR(followed, 960.0f * float(afterStep[1]) + 150, 0.01);  // stops at 200
+    h->release({1200, 730});
+    EXPECT_TRUE(chooser->moveArmed);
+    h->advance(0.35);
+    EXPECT_EQ(at(2).x, followed);
+    EXPECT_EQ(effectCount(kChange), 1u);
+}
+
+}  // namespace
+}  // namespace pebblox_test

@@ -1,0 +1,217 @@
+// The world chooser: first arrival with each greeting, the return layout, taps on the icons
+// and outside the tap area, choosing a world, and the back button.
+#include "navigation/second_scene.h"
+
+#include "app/loading_layer.h"
+#include "engine/platform/random.h"
+#include "maps/map_scene1.h"
+#include "navigation/main_scene.h"
+#include "tests/navigation/game_fixture.h"
+
+namespace pebblox_test {
+namespace {
+
+const std::string kPublicAudio = "res/public/audio/";
+
+// A harness seed whose first draw from 1 to 4 is `reaction`.
+uint64_t seedFor(int reaction) {
+    for (uint64_t seed = 1; seed < 10000; ++seed) {
+        px::Random r(seed);
+        if (r.uniformInt(1, 4) == reaction) return seed;
+    }
+    ADD_FAILURE() << "no seed gives reaction " << reaction;
+    return 1;
+}
+
+class SecondSceneTest : public GameTest {
+  protected:
+    SecondScene* startChooser(EnterType enter, int middle = 2, int frameWidth = 1920,
+                              uint64_t seed = 1) {
+        Global::getInstance()->setChooseEnterType(enter);
+        Global::getInstance()->setMiddleIconTag(middle);
+        px::HarnessOptions o;
+        o.frameWidth = frameWidth;
+        o.seed = seed;
+        boot(o);
+        start(SecondScene::createScene());
+        return layerAs<SecondScene>();
+    }
+};
+
+struct ArrivalCase {
+    int reaction;
+    AudioType language;
+    const char* firstPicture;
+    const char* voice;  // effect path, or host sound name for reaction 2
+    double readyAt;     // seconds after the scene starts
+};
+
+class FirstArrivalTest : public SecondSceneTest,
+                         public ::testing::WithParamInterface<ArrivalCase> {};
+
+TEST_P(FirstArrivalTest, RefusesTouchesUntilTheCharacterHasLeft) {
+    const ArrivalCase c = GetParam();
+    Global::getInstance()->setLangueType(c.language);
+    SecondScene* chooser = startChooser(ENTER_NEW, 2, 1920, seedFor(c.reaction));
+    EXPECT_EQ(h->audio().currentMusic(), "res/second_scene/audio/scene/sceneBg.mp3");
+    // Icons wait off screen; at 1.0 s they stand on their slots.
+    EXPECT_EQ(h->find({1})->getPosition(), px::Vec2(2400, 730));
+    h->advance(1.05);
+    EXPECT_EQ(h->find({2})->getPosition(), px::Vec2(960, 730));
+    EXPECT_EQ(h->find({3})->getPosition(), px::Vec2(1920, 730));
+    EXPECT_EQ(h->find({11}), nullptr);
+
+    h->advance(0.3);  // 1.35 s: the character is sliding in
+    ASSERT_NE(chooser->characterSprite, nullptr);
+    EXPECT_EQ(chooser->characterSprite->getTexture()->name(),
+              std::string("res/public/image/") + c.firstPicture);
+    EXPECT_FLOAT_EQ(h->find({12})->getScale(), 2.0f);
+    EXPECT_FLOAT_EQ(h->find({13})->getPositionY(), 355);
+    EXPECT_FLOAT_EQ(h->find({2})->getScale(), 1.0f);
+    EXPECT_FLOAT_EQ(h->find({1})->getScale(), 0.8f);
+
+    h->advance(c.readyAt - 0.05 - h->time() + px::Harness::kFrame);
+    EXPECT_FALSE(chooser->acceptsTouches);
+    h->press({960, 730});
+    h->move({1300, 730});
+    h->release({1300, 730});
+    EXPECT_EQ(h->find({2})->getPosition(), px::Vec2(960, 730));
+    h->advance(0.1);
+    EXPECT_TRUE(chooser->acceptsTouches);
+    EXPECT_EQ(chooser->characterSprite, nullptr);
+
+    if (c.reaction == 2) {
+        auto sounds = hostCalls("tessaPlaySound");
+        ASSERT_EQ(sounds.size(), 1u);
+        EXPECT_EQ(sounds[0].args, std::vector<std::string>{c.voice});
+    } else {
+        EXPECT_EQ(effectCount(kPublicAudio + c.voice), 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reactions, FirstArrivalTest,
+    ::testing::Values(ArrivalCase{4, AUDIO_ENGLISH, "sikao-0001.png", "tansuo_e.mp3", 5.2},
+                      ArrivalCase{2, AUDIO_CHINESE, "hi-0001.png", "chinese", 10.2},
+                      ArrivalCase{2, AUDIO_ENGLISH, "hi-0001.png", "english", 9.5},
+                      ArrivalCase{1, AUDIO_CHINESE, "haixiu-0001.png", "haoxiangni_c.mp3", 7.2},
+                      ArrivalCase{3, AUDIO_ENGLISH, "laugh-0001.png", "dianying_e.mp3", 8.9}));
+
+struct ReturnCase {
+    int middle;
+    int frameWidth;
+    int slotOf[3];  // slot index of icons 1, 2, 3
+};
+
+class ReturnLayoutTest : public SecondSceneTest,
+                         public ::testing::WithParamInterface<ReturnCase> {};
+
+TEST_P(ReturnLayoutTest, RemembersMiddleIconAndTakesTouchesAtOnce) {
+    const ReturnCase c = GetParam();
+    SecondScene* chooser = startChooser(ENTER_RETURN, c.middle, c.frameWidth);
+    const float s = float(c.frameWidth) / 1920.0f;
+    EXPECT_TRUE(chooser->acceptsTouches);
+    for (int tag = 1; tag <= 3; ++tag) {
+        SCOPED_TRACE(tag);
+        int slot = c.slotOf[tag - 1];
+        px::Node* icon = h->find({tag});
+        EXPECT_EQ(chooser->slotIndex[size_t(tag - 1)], slot);
+        EXPECT_NEAR(icon->getPositionX(), 960 * s * float(slot), 0.01);
+        EXPECT_FLOAT_EQ(icon->getPositionY(), 730);
+        EXPECT_FLOAT_EQ(icon->getScale(), slot == 1 ? 1.0f : 0.8f);
+    }
+    EXPECT_FLOAT_EQ(h->find({13})->getPositionY(), 350);
+    h->advance(12);
+    EXPECT_EQ(chooser->characterSprite, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Middle, ReturnLayoutTest,
+                         ::testing::Values(ReturnCase{1, 1920, {1, 2, 0}},
+                                           ReturnCase{2, 1920, {0, 1, 2}},
+                                           ReturnCase{3, 1920, {2, 0, 1}},
+                                           ReturnCase{7, 1920, {0, 1, 2}},
+                                           ReturnCase{3, 2560, {2, 0, 1}}));
+
+struct SideCase {
+    int middle;
+    AudioType language;
+    const char* voice;
+};
+
+class SideIconTest : public SecondSceneTest, public ::testing::WithParamInterface<SideCase> {};
+
+TEST_P(SideIconTest, AnswersOnlyWithItsVoiceLine) {
+    Global::getInstance()->setLangueType(GetParam().language);
+    SecondScene* chooser = startChooser(ENTER_RETURN, GetParam().middle);
+    h->tap({960, 730});
+    EXPECT_EQ(effects(), std::vector<std::string>{kPublicAudio + GetParam().voice});
+    EXPECT_TRUE(chooser->acceptsTouches);
+    h->advance(2);
+    EXPECT_EQ(h->layer(), chooser);
+    EXPECT_EQ(Global::getInstance()->getMiddleIconTag(), GetParam().middle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Icons, SideIconTest,
+                         ::testing::Values(SideCase{1, AUDIO_ENGLISH, "qidai_e.mp3"},
+                                           SideCase{3, AUDIO_CHINESE, "qidai_c.mp3"}));
+
+TEST_F(SecondSceneTest, TapsOutsideTheTapAreaOrOnNoIconDoNothing) {
+    SecondScene* chooser = startChooser(ENTER_RETURN, 2);
+    // On icon 2 but above the tap area; on the right icon; inside the area on no icon.
+    ASSERT_TRUE(h->find({2})->getBoundingBox().containsPoint({960, 1100}));
+    ASSERT_TRUE(h->find({3})->getBoundingBox().containsPoint({1850, 730}));
+    for (px::Vec2 p : {px::Vec2{960, 1100}, px::Vec2{1850, 730}, px::Vec2{560, 320}}) {
+        h->tap(p);
+        h->advance(0.4);
+    }
+    EXPECT_TRUE(effects().empty());
+    EXPECT_TRUE(chooser->acceptsTouches);
+    EXPECT_EQ(h->layer(), chooser);
+}
+
+TEST_F(SecondSceneTest, MiddleWorldOpensMapOneThroughLoadingAndMapBackReturns) {
+    Global::getInstance()->setMapEnterType(ENTER_RETURN);
+    SecondScene* chooser = startChooser(ENTER_RETURN, 2);
+    h->tap({960, 730});
+    EXPECT_FALSE(chooser->acceptsTouches);
+    EXPECT_EQ(h->find({2})->getLocalZOrder(), 6);
+    EXPECT_EQ(effects(), std::vector<std::string>{"res/second_scene/audio/scene/clickMap.mp3"});
+    // Touches stay off while the icon grows.
+    h->advance(0.2);
+    EXPECT_FALSE(chooser->acceptsTouches);
+    h->advance(0.15);
+    ASSERT_NE(layerAs<LoadingLayer>(), nullptr);
+    EXPECT_EQ(layerAs<LoadingLayer>()->getTarget(), SCENE_MAP1);
+    EXPECT_EQ(Global::getInstance()->getMiddleIconTag(), 2);
+    EXPECT_EQ(Global::getInstance()->getMapEnterType(), ENTER_NEW);
+
+    h->advance(1.05);
+    ASSERT_NE(layerAs<MapScene1>(), nullptr);
+    h->tap({100, 1200});
+    h->frames(1);
+    SecondScene* back = layerAs<SecondScene>();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Global::getInstance()->getChooseEnterType(), ENTER_RETURN);
+    EXPECT_EQ(h->find({2})->getPosition(), px::Vec2(960, 730));
+    EXPECT_TRUE(back->acceptsTouches);
+}
+
+TEST_F(SecondSceneTest, BackIsIgnoredForHalfASecondThenReturnsToTitle) {
+    startChooser(ENTER_NEW);
+    h->advance(0.3);
+    h->tap({100, 1200});
+    h->frames(1);
+    EXPECT_NE(layerAs<SecondScene>(), nullptr);
+    EXPECT_TRUE(hostCalls("stopPlaySound").empty());
+    EXPECT_TRUE(effects().empty());
+
+    h->advance(0.25);
+    h->tap({100, 1200});
+    EXPECT_EQ(hostCalls("stopPlaySound").size(), 1u);
+    EXPECT_EQ(effects(), std::vector<std::string>{kPublicAudio + "a7back.mp3"});
+    h->frames(1);
+    EXPECT_NE(layerAs<MainScene>(), nullptr);
+}
+
+}  // namespace
+}  // namespace pebblox_test

@@ -1,0 +1,148 @@
+// The parents' centre over the title scene: the mascot's peek, swallowed touches and back.
+#include "parents/parent_center.h"
+
+#include "engine/animation/armature.h"
+#include "engine/resources/sprite_frame_cache.h"
+#include "navigation/main_scene.h"
+#include "tests/navigation/game_fixture.h"
+
+namespace pebblox_test {
+namespace {
+
+constexpr int kParentTag = 102;
+const std::string kAtlas = "parent_center/Parents_center.plist";
+
+class ParentCenterTest : public GameTest {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        picture("parent_center/mascot.png", 200, 100);
+        assets->write(kAtlas, R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+  <key>texture</key><string>mascot.png</string>
+  <key>frames</key><dict>
+    <key>pispa_head.png</key><dict><key>x</key><integer>0</integer><key>y</key><integer>0</integer><key>w</key><integer>100</integer><key>h</key><integer>100</integer></dict>
+    <key>pispa_hand.png</key><dict><key>x</key><integer>100</integer><key>y</key><integer>0</integer><key>w</key><integer>100</integer><key>h</key><integer>100</integer></dict>
+  </dict>
+</dict></plist>)");
+    }
+
+    // The title scene with its parents' centre opened by a tap on the parents' button.
+    ParentCenter* openCentre(int frameWidth = 1920) {
+        px::HarnessOptions o;
+        o.frameWidth = frameWidth;
+        o.clock = 1503043061;
+        boot(o);
+        start(MainScene::createScene());
+        title = layerAs<MainScene>();
+        h->tap(centreOf(h->find({kParentTag})));
+        auto* centre = dynamic_cast<ParentCenter*>(h->findByType("ParentCenter"));
+        if (centre) {
+            EXPECT_EQ(centre->getLocalZOrder(), 1000);
+        }
+        return centre;
+    }
+    size_t centreCount() {
+        size_t n = 0;
+        for (auto& child : title->getChildren())
+            if (dynamic_cast<ParentCenter*>(child.get())) ++n;
+        return n;
+    }
+
+    MainScene* title = nullptr;
+};
+
+TEST_F(ParentCenterTest, OpensOverTitleAndMascotPeeksHandFirst) {
+    ParentCenter* centre = openCentre();
+    ASSERT_NE(centre, nullptr);
+    EXPECT_TRUE(px::SpriteFrameCache::current().isAtlasLoaded(kAtlas));
+    auto events = hostCalls("umCountEvent");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].args, std::vector<std::string>{"parent"});
+    EXPECT_EQ(effects(), std::vector<std::string>{"res/mainScene/audio/main_button.mp3"});
+
+    struct Moment {
+        double at;
+        float handY, headY;
+        int handZ;
+    };
+    // One frame of movement is allowed either way: the head starts in the frame after the
+    // hand arrives.
+    const double opened = h->time();
+    for (Moment m :
+         {Moment{0.4, 966.5f, 906, 0}, Moment{0.75, 1019.4f, 906, 0}, Moment{0.85, 1027, 918.5f, 2},
+          Moment{1.2, 1027, 1006, 2}, Moment{1.65, 1027, 1106, 2}}) {
+        SCOPED_TRACE(m.at);
+        h->advance(m.at - (h->time() - opened));
+        EXPECT_FLOAT_EQ(centre->mascotHand->getPositionX(), 1450);
+        EXPECT_NEAR(centre->mascotHand->getPositionY(), m.handY, 2.6);
+        EXPECT_FLOAT_EQ(centre->mascotHead->getPositionX(), 1450);
+        EXPECT_NEAR(centre->mascotHead->getPositionY(), m.headY, 4.2);
+        EXPECT_EQ(centre->mascotHand->getLocalZOrder(), m.handZ);
+    }
+    // The title's music plays on under the page.
+    EXPECT_EQ(h->audio().currentMusic(), "res/mainScene/audio/main_bg.mp3");
+    EXPECT_TRUE(h->audio().isBackgroundMusicPlaying());
+}
+
+TEST_F(ParentCenterTest, ContentIsCentredAndScaledAsOnePiece) {
+    ParentCenter* centre = openCentre(1600);  // a narrow screen: screen-fit below 1
+    ASSERT_NE(centre, nullptr);
+    const float W = 1280.0f * 1600 / 1280;
+    const float fit = (1600.0f / 1280.0f) / 1.5f;
+    EXPECT_FLOAT_EQ(centre->contentLayer->getScale(), fit);
+    px::Vec2 aboutCentre = centre->contentLayer->convertToWorldSpace({960, 640});
+    EXPECT_NEAR(aboutCentre.x, W / 2, 0.01);
+    EXPECT_NEAR(aboutCentre.y, 640, 0.01);
+}
+
+TEST_F(ParentCenterTest, SwallowsEveryTouchBesideTheBackButton) {
+    ParentCenter* centre = openCentre();
+    ASSERT_NE(centre, nullptr);
+    h->host().clear();
+    h->audio().clear();
+    // (The language button lies under the page's back button, so it is left out.)
+    const px::Vec2 places[] = {centreOf(h->find({kParentTag})),
+                               centreOf(title->balloonArmature),
+                               centreOf(h->find({101})),
+                               {960, 1100}};
+    for (px::Vec2 p : places) {
+        h->tap(p);
+        h->advance(0.1);
+    }
+    h->advance(1.0);
+    EXPECT_EQ(centreCount(), 1u);
+    EXPECT_TRUE(effects().empty());
+    EXPECT_TRUE(h->host().calls().empty());
+    EXPECT_EQ(Global::getInstance()->getLangueType(), AUDIO_ENGLISH);
+    EXPECT_EQ(h->layer(), title);
+    // The title's key handler still runs under the page.
+    h->key(px::kKeyBack);
+    EXPECT_EQ(hostCalls("sendMSG_ColoseAPPDialog").size(), 1u);
+}
+
+TEST_F(ParentCenterTest, BackDuringThePeekBuildsANewTitleAtOnce) {
+    Global::getInstance()->setLangueType(AUDIO_CHINESE);
+    ParentCenter* centre = openCentre();
+    ASSERT_NE(centre, nullptr);
+    h->advance(0.3);
+    h->audio().clear();
+    h->tap({100, 1200});
+    h->frames(1);
+    auto* fresh = layerAs<MainScene>();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, title);
+    EXPECT_EQ(h->findByType("ParentCenter"), nullptr);
+    EXPECT_TRUE(effects().empty());
+    EXPECT_FALSE(px::SpriteFrameCache::current().isAtlasLoaded(kAtlas));
+    EXPECT_EQ(Global::getInstance()->getLangueType(), AUDIO_CHINESE);
+    EXPECT_EQ(fresh->balloonArmature->currentAnimation(), "DAIJI2");
+    // The old title's music stopped and the new one's started again.
+    auto& calls = h->audio().calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls.back().op, "playBackgroundMusic");
+    EXPECT_EQ(calls.back().path, "res/mainScene/audio/main_bg.mp3");
+}
+
+}  // namespace
+}  // namespace pebblox_test
