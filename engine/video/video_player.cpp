@@ -351,13 +351,11 @@ void VideoPlayer::setFileName(const std::string& path) {
 void VideoPlayer::fail(const std::string& reason) {
     log("video: cannot play '%s': %s", fileName_.c_str(), reason.c_str());
     closeMedia();
-    failed_ = true;
 }
 
 void VideoPlayer::closeMedia() {
     media_.reset();
     duration_ = 0;
-    failed_ = false;
 }
 
 void VideoPlayer::setHostFile(const std::string& fullPath) {
@@ -448,10 +446,7 @@ void VideoPlayer::showFrameAt(double t) {
     Media& m = *media_;
     if (m.hasCur && t + kFrameEpsilon < m.curTime) {
         // Going back (a replay): seek to the start, or reopen a file that cannot seek.
-        if (!m.rewind()) {
-            if (!openMedia()) return;
-            if (media_->curTime <= t + kFrameEpsilon) return;
-        }
+        if (!m.rewind() && !openMedia()) return;
     }
     if (!media_->seekForward(t)) return;
     std::vector<uint8_t> rgba;

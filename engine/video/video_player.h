@@ -100,7 +100,6 @@ class VideoPlayer : public Sprite {
     double duration_ = 0;
     std::string hostFile_;
     bool keepAspect_ = true;
-    bool failed_ = false;  // the file could not be opened; plays end at once
     EventListener listener_;
     std::vector<VideoEvent> pending_;
     std::unique_ptr<Media> media_;
