@@ -1,0 +1,163 @@
+#include "app/launcher.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <type_traits>
+
+#include "app/game_app.h"
+#include "engine/audio/audio.h"
+#include "engine/director/director.h"
+#include "engine/platform/clock.h"
+#include "engine/platform/host.h"
+#include "engine/platform/log.h"
+#include "engine/platform/random.h"
+#include "engine/resources/file_system.h"
+#include "engine/storage/store.h"
+
+namespace {
+
+GameRuntime* gRuntime = nullptr;
+
+// A whole decimal number filling the whole value, or nullopt (with a log line).
+template <typename T>
+std::optional<T> wholeNumber(const char* name) {
+    const char* text = std::getenv(name);
+    if (!text || !*text) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    T value;
+    if constexpr (std::is_signed_v<T>)
+        value = T(std::strtoll(text, &end, 10));
+    else
+        value = T(std::strtoull(text, &end, 10));
+    if (errno != 0 || !end || *end != '\0' || (std::is_unsigned_v<T> && text[0] == '-')) {
+        px::log("%s: not a whole number: \"%s\" (ignored)", name, text);
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+LaunchEnvironment readLaunchEnvironment() {
+    return {wholeNumber<int64_t>("PEBBLOX_CLOCK"), wholeNumber<uint64_t>("PEBBLOX_SEED")};
+}
+
+GameRuntime* launchGame(const LaunchOptions& options) {
+    shutdownGame();
+    if (options.readEnvironment) {
+        LaunchEnvironment env = readLaunchEnvironment();
+        if (env.clock) px::DeviceClock::fix(*env.clock);
+        if (env.seed) px::Random::shared().seed(*env.seed);
+    }
+    if (!options.assetRoot.empty()) px::FileSystem::setAssetRoot(options.assetRoot);
+    px::systemLog("Pebblox", "start: frame %d x %d", options.frameWidth, options.frameHeight);
+    px::systemLog("Pebblox", "start: assets \"%s\"", px::FileSystem::assetRoot().c_str());
+
+    auto* runtime = new GameRuntime();
+    gRuntime = runtime;
+    if (options.host) {
+        px::Host::setCurrent(options.host);
+        runtime->installedHost_ = true;
+    }
+    if (options.audio) {
+        px::AudioPlayer::setCurrent(options.audio);
+        runtime->installedAudio_ = true;
+    }
+    if (options.audio2) {
+        px::AudioEngine2::setCurrent(options.audio2);
+        runtime->installedAudio2_ = true;
+    }
+    std::filesystem::path storeFile =
+        options.dataDir.empty() ? px::Store::defaultPath() : options.dataDir / "store.sqlite";
+    runtime->store_ = std::make_unique<px::Store>(storeFile);
+    px::Store::setCurrent(runtime->store_.get());
+
+    runtime->director_ = std::make_unique<px::Director>();
+    runtime->director_->setFrameSize(options.frameWidth, options.frameHeight);
+    runtime->director_->setRenderer(options.renderer);
+
+    runtime->app_ = std::make_unique<GameApp>();
+    if (!options.viewName.empty())
+        runtime->app_->setView({options.viewName, options.frameWidth, options.frameHeight});
+    runtime->app_->initGLContextAttrs();
+    runtime->launched_ = runtime->app_->applicationDidFinishLaunching();
+    return runtime;
+}
+
+GameRuntime* currentGame() {
+    return gRuntime;
+}
+
+void shutdownGame() {
+    delete gRuntime;
+    gRuntime = nullptr;
+}
+
+GameRuntime::~GameRuntime() {
+    // The application first (it holds the title scene while the movie plays), then the scene
+    // graph with the director, then the services the scenes used.
+    app_.reset();
+    director_.reset();
+    if (px::Store::current() == store_.get()) px::Store::setCurrent(nullptr);
+    store_.reset();
+    if (installedHost_) px::Host::setCurrent(nullptr);
+    if (installedAudio_) px::AudioPlayer::setCurrent(nullptr);
+    if (installedAudio2_) px::AudioEngine2::setCurrent(nullptr);
+    if (gRuntime == this) gRuntime = nullptr;
+}
+
+void GameRuntime::step(float seconds) {
+    director_->step(seconds);
+}
+
+void GameRuntime::touch(int action, float x, float y) {
+    px::Vec2 p = director_->frameToDesign({x, y});
+    switch (action) {
+        case 0:
+            director_->touchBegan(0, p);
+            break;
+        case 1:
+            director_->touchMoved(0, p);
+            break;
+        case 2:
+            director_->touchEnded(0, p);
+            break;
+        case 3:
+            director_->touchCancelled(0, p);
+            break;
+        default:
+            break;  // not a touch phase we know
+    }
+}
+
+void GameRuntime::key(int keyCode, bool pressed) {
+    if (pressed)
+        director_->keyPressed(keyCode);
+    else
+        director_->keyReleased(keyCode);
+}
+
+void GameRuntime::pause() {
+    // The host may report the background twice (or come back without having left): each
+    // change is carried out once.
+    if (paused_) return;
+    paused_ = true;
+    app_->applicationDidEnterBackground();
+}
+
+void GameRuntime::resume() {
+    if (!paused_) return;
+    paused_ = false;
+    app_->applicationWillEnterForeground();
+}
+
+bool GameRuntime::isRunning() const {
+    return !director_->isEnded();
+}
+
+std::string GameRuntime::runningSceneName() const {
+    px::Scene* scene = director_->getRunningScene();
+    if (!scene || scene->getChildrenCount() == 0) return "";
+    return scene->getChildren().front()->typeName();
+}

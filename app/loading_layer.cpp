@@ -1,0 +1,70 @@
+#include "app/loading_layer.h"
+
+#include "app/personal_api.h"
+#include "engine/actions/actions.h"
+#include "engine/core/view.h"
+#include "engine/director/director.h"
+#include "engine/platform/log.h"
+#include "engine/resources/sprite_frame_cache.h"
+#include "engine/resources/texture_cache.h"
+
+#if __has_include("maps/map_scene1.h") && __has_include("maps/map_scene2.h") && \
+                                                        __has_include("maps/map_scene3.h")
+#include "maps/map_scene1.h"
+#include "maps/map_scene2.h"
+#include "maps/map_scene3.h"
+#define PEBBLOX_HAVE_MAPS 1
+#endif
+
+px::RefPtr<px::Scene> LoadingLayer::createScene(SCENE_VALUE target) {
+    auto scene = px::Scene::create();
+    auto layer = px::make<LoadingLayer>();
+    layer->build(target);
+    scene->addChild(layer.get());
+    return scene;
+}
+
+LoadingLayer::~LoadingLayer() {
+    px::SpriteFrameCache::current().removeSpriteFramesFromFile(kAtlas);
+    // The loading sprite still holds its picture until the children go; let them go first
+    // so the atlas texture is free to be dropped.
+    removeAllChildren();
+    px::TextureCache::current().removeUnusedTextures();
+}
+
+void LoadingLayer::build(SCENE_VALUE t) {
+    px::SpriteFrameCache::current().addSpriteFramesWithFile(kAtlas);
+    addChild(px::LayerColor::create({255, 255, 255, 255}).get(), kBackgroundZ, kBackgroundTag);
+    target = t;
+    px::Size visible = px::visibleDesignSize();
+    auto loading = px::Sprite::createWithSpriteFrameName("loading0001.png");
+    loading->setAnchorPoint({0.5f, 0.5f});
+    loading->setPosition(visible.width / 2, visible.height / 2);
+    addChild(loading.get(), kLoadingZ);
+    PersonalApi::init_FramesAction("loading", 9, loading.get(), 0, 0, 2.0f);
+    runAction(px::Sequence::create(px::DelayTime::create(kWait),
+                                   px::CallFunc::create([this] { replace(); }))
+                  .get());
+}
+
+void LoadingLayer::replace() {
+    px::Director* director = px::Director::getInstance();
+    if (!director) return;
+#ifdef PEBBLOX_HAVE_MAPS
+    px::RefPtr<px::Scene> next;
+    switch (target) {
+        case SCENE_MAP1:
+            next = MapScene1::createScene();
+            break;
+        case SCENE_MAP2:
+            next = MapScene2::createScene();
+            break;
+        case SCENE_MAP3:
+            next = MapScene3::createScene();
+            break;
+    }
+    if (next) director->replaceScene(next.get());
+#else
+    px::log("LoadingLayer: no town maps in this build (target %d)", int(target));
+#endif
+}

@@ -1,0 +1,31 @@
+// The white loading screen between the world chooser and a town map: a looping nine-frame
+// animation for one second, then the chosen map replaces it.
+#pragma once
+#include "app/global.h"
+#include "engine/core/sprite.h"
+
+class LoadingLayer : public px::Layer {
+  public:
+    static constexpr const char* kAtlas = "res/public/image/LoadingPlist.plist";
+    static constexpr int kBackgroundTag = 999;
+    static constexpr int kBackgroundZ = 10;
+    static constexpr int kLoadingZ = 20;
+    static constexpr float kWait = 1.0f;
+
+    // A new scene holding a loading layer built for `target`; the caller replaces the running
+    // scene with it.
+    static px::RefPtr<px::Scene> createScene(SCENE_VALUE target);
+
+    LoadingLayer() = default;
+    // Removes the loading frames from the sprite-frame cache.
+    ~LoadingLayer() override;
+
+    // Makes the target map's scene and replaces the running scene with it.
+    void replace();
+    SCENE_VALUE getTarget() const { return target; }
+
+  private:
+    void build(SCENE_VALUE t);
+
+    SCENE_VALUE target = SCENE_MAP1;
+};

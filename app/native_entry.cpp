@@ -1,0 +1,39 @@
+#include "app/native_entry.h"
+
+#include "app/android_play_movie.h"
+#include "app/map1_share.h"
+#include "engine/director/director.h"
+#include "engine/platform/log.h"
+
+void runOnGameThread(std::function<void()> work) {
+    px::Director* director = px::Director::getInstance();
+    if (!director || director->isGameThread()) {
+        work();
+        return;
+    }
+    director->performOnGameThread(std::move(work));
+}
+
+extern "C" {
+
+JNIEXPORT void JNICALL
+Java_com_vellomir_nativetools_AndroidToolsForNative_nativePlayMovieEnd(JNIEnv*, jclass) {
+    runOnGameThread([] {
+        px::log("########ANDROIDPlayMovie  removeMoviePlayer");
+        if (ANDROIDPlayMovie* player = ANDROIDPlayMovie::sharePlayer()) player->moviePlayEnd();
+    });
+}
+
+JNIEXPORT void JNICALL Java_com_vellomir_nativetools_AndroidToolsForNative_shareOnComplete(JNIEnv*,
+                                                                                           jclass) {
+    runOnGameThread([] { runMap1ShareCallback(); });
+}
+
+JNIEXPORT void JNICALL Java_com_vellomir_nativetools_AndroidToolsForNative_nativeCloseApp(JNIEnv*,
+                                                                                          jclass) {
+    runOnGameThread([] {
+        if (px::Director* director = px::Director::getInstance()) director->end();
+    });
+}
+
+}  // extern "C"

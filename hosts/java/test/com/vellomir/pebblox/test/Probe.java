@@ -1,0 +1,33 @@
+package com.vellomir.pebblox.test;
+
+/**
+ * Test-only natives (libpebblox_probe.so, built beside libpebblox.so): they call the game's
+ * bridge directly and read back its log. Texts travel as UTF-8 bytes so that the bytes the
+ * game sees are exactly the UTF-8 the test wrote.
+ */
+final class Probe {
+    static {
+        System.load(new java.io.File(System.getProperty("pebblox.probe",
+                "build/lib/libpebblox_probe.so")).getAbsolutePath());
+    }
+
+    private Probe() {}
+
+    /** AppWorkApi::callJavaStaticVoidMathod(method). */
+    static native void callVoid(byte[] method);
+
+    /** AppWorkApi::umCountEvent(event). */
+    static native void countEvent(byte[] event);
+
+    /** AppWorkApi::umCountEventAndLabel(event, label). */
+    static native void countEventAndLabel(byte[] event, byte[] label);
+
+    /** umCountEventAndLabel n times in a row inside one native call. */
+    static native void countEvents(int n, byte[] event, byte[] label);
+
+    /** Starts collecting the game's log lines (again from empty). */
+    static native void startLog();
+
+    /** The lines collected since startLog or the last takeLog, as UTF-8 joined by '\n'. */
+    static native byte[] takeLog();
+}

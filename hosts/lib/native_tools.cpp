@@ -1,0 +1,144 @@
+// The native methods of com.vellomir.nativetools.AndroidToolsForNative that drive the engine:
+// start-up, frames, touches, keys, background and foreground, and two queries. The host calls
+// them on its game-loop thread (the one that calls nativeInit and nativeStep); input and
+// lifecycle calls made on another thread are handed to that thread.
+#include <jni.h>
+
+#include <memory>
+#include <string>
+
+#include "app/launcher.h"
+#include "app/modified_utf8.h"
+#include "app/native_entry.h"
+#include "engine/platform/host.h"
+#include "hosts/lib/jni_host.h"
+
+#if __has_include("engine/render/gles_renderer.h")
+#include <EGL/egl.h>
+
+#include "engine/render/gles_renderer.h"
+#define PEBBLOX_HAVE_GLES 1
+#endif
+
+namespace {
+
+constexpr const char* kToolsClass = "com/vellomir/nativetools/AndroidToolsForNative";
+
+#ifdef PEBBLOX_HAVE_GLES
+std::unique_ptr<px::GlesRenderer> gRenderer;
+#endif
+
+std::string utf8(JNIEnv* env, jstring s) {
+    if (!s) return {};
+    const char* chars = env->GetStringUTFChars(s, nullptr);
+    if (!chars) {
+        clearPendingException(env, "reading a string argument");
+        return {};
+    }
+    std::string out = fromModifiedUtf8(chars);
+    env->ReleaseStringUTFChars(s, chars);
+    return out;
+}
+
+// A renderer for the GL context current on this thread, or nullptr to draw nothing.
+px::Renderer* rendererForThisThread() {
+#ifdef PEBBLOX_HAVE_GLES
+    gRenderer.reset();
+    if (eglGetCurrentContext() == EGL_NO_CONTEXT) return nullptr;
+    gRenderer = std::make_unique<px::GlesRenderer>();
+    if (!gRenderer->ok()) {
+        gRenderer.reset();
+        return nullptr;
+    }
+    return gRenderer.get();
+#else
+    return nullptr;
+#endif
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
+    JniHost& host = JniHost::instance();
+    host.setVm(vm);
+    px::Host::setCurrent(&host);
+    // While the library loads, FindClass sees the loader of the class that loads it: keep
+    // that loader for threads that see only the system classes.
+    if (JNIEnv* env = host.env()) {
+        if (jclass tools = env->FindClass(kToolsClass)) {
+            host.captureClassLoaderOf(env, tools);
+            env->DeleteLocalRef(tools);
+        } else {
+            clearPendingException(env, "finding the native tools class");
+        }
+    }
+    return JNI_VERSION_1_6;
+}
+
+JNIEXPORT void JNICALL Java_com_vellomir_nativetools_AndroidToolsForNative_nativeInit(
+    JNIEnv* env, jclass clazz, jint width, jint height, jstring assetRoot, jstring dataDir) {
+    JniHost& host = JniHost::instance();
+    host.captureClassLoaderOf(env, clazz);
+    LaunchOptions options;
+    options.frameWidth = width;
+    options.frameHeight = height;
+    options.assetRoot = utf8(env, assetRoot);
+    options.dataDir = utf8(env, dataDir);
+    options.viewName = "host";
+    options.host = &host;
+    shutdownGame();  // the old game goes before the renderer it draws with
+    options.renderer = rendererForThisThread();
+    launchGame(options);
+}
+
+JNIEXPORT void JNICALL Java_com_vellomir_nativetools_AndroidToolsForNative_nativeStep(JNIEnv*,
+                                                                                      jclass,
+                                                                                      jfloat s) {
+    if (GameRuntime* game = currentGame()) game->step(s);
+}
+
+JNIEXPORT void JNICALL Java_com_vellomir_nativetools_AndroidToolsForNative_nativeTouch(
+    JNIEnv*, jclass, jint action, jfloat x, jfloat y) {
+    runOnGameThread([action, x, y] {
+        if (GameRuntime* game = currentGame()) game->touch(action, x, y);
+    });
+}
+
+JNIEXPORT void JNICALL Java_com_vellomir_nativetools_AndroidToolsForNative_nativeKey(
+    JNIEnv*, jclass, jint keyCode, jboolean pressed) {
+    bool down = pressed == JNI_TRUE;
+    runOnGameThread([keyCode, down] {
+        if (GameRuntime* game = currentGame()) game->key(keyCode, down);
+    });
+}
+
+JNIEXPORT void JNICALL Java_com_vellomir_nativetools_AndroidToolsForNative_nativePause(JNIEnv*,
+                                                                                       jclass) {
+    runOnGameThread([] {
+        if (GameRuntime* game = currentGame()) game->pause();
+    });
+}
+
+JNIEXPORT void JNICALL Java_com_vellomir_nativetools_AndroidToolsForNative_nativeResume(JNIEnv*,
+                                                                                        jclass) {
+    runOnGameThread([] {
+        if (GameRuntime* game = currentGame()) game->resume();
+    });
+}
+
+JNIEXPORT jboolean JNICALL
+Java_com_vellomir_nativetools_AndroidToolsForNative_nativeIsRunning(JNIEnv*, jclass) {
+    GameRuntime* game = currentGame();
+    return game && game->isRunning() ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jstring JNICALL
+Java_com_vellomir_nativetools_AndroidToolsForNative_nativeRunningScene(JNIEnv* env, jclass) {
+    GameRuntime* game = currentGame();
+    std::string name = game ? game->runningSceneName() : std::string();
+    return env->NewStringUTF(toModifiedUtf8(name).c_str());
+}
+
+}  // extern "C"
