@@ -20,6 +20,10 @@ TextureCache& processCache() {
     return cache;
 }
 
+// Sprites load through the caches as soon as this library is part of the program, even
+// before the game touches a cache itself.
+[[maybe_unused]] const bool kHooksInstalled = (installResourceHooks(), true);
+
 }  // namespace
 
 TextureCache::TextureCache() {
