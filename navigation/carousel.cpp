@@ -121,3 +121,13 @@ void Carousel::carouselTouchEnded(px::Touch& touch) {
         moveArmed = true;
     }
 }
+
+void Carousel::carouselTouchCancelled(px::Touch&) {
+    if (carouselLocked) return;
+    if (moveArmed) {
+        acceptsTouches = false;
+        settle(carouselConfig.snapMove, carouselConfig.snapScale, carouselConfig.snapReenable);
+    } else {
+        moveArmed = true;
+    }
+}

@@ -57,6 +57,9 @@ class Carousel {
     bool carouselTouchBegan(px::Touch& touch);
     void carouselTouchMoved(px::Touch& touch);
     void carouselTouchEnded(px::Touch& touch);
+    // A touch taken away by the system: never a tap; the items go back to their slots as
+    // after a short drag, and a step taken during it re-arms the next touch.
+    void carouselTouchCancelled(px::Touch& touch);
 
     bool moveArmed = true;
     bool acceptsTouches = false;

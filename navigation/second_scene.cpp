@@ -166,6 +166,7 @@ bool SecondScene::init() {
     listener->onBegan = [this](px::Touch& t) { return onTouchBegan(t); };
     listener->onMoved = [this](px::Touch& t) { onTouchMoved(t); };
     listener->onEnded = [this](px::Touch& t) { onTouchEnded(t); };
+    listener->onCancelled = [this](px::Touch& t) { onTouchCancelled(t); };
     addTouchListener(listener);
     return true;
 }
@@ -362,6 +363,9 @@ void SecondScene::onTouchMoved(px::Touch& touch) {
 }
 void SecondScene::onTouchEnded(px::Touch& touch) {
     carouselTouchEnded(touch);
+}
+void SecondScene::onTouchCancelled(px::Touch& touch) {
+    carouselTouchCancelled(touch);
 }
 
 void SecondScene::carouselTap(px::Vec2 point) {

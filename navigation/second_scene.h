@@ -34,6 +34,7 @@ class SecondScene : public px::Layer, public Carousel {
     bool onTouchBegan(px::Touch& touch);
     void onTouchMoved(px::Touch& touch);
     void onTouchEnded(px::Touch& touch);
+    void onTouchCancelled(px::Touch& touch);
 
     bool backReady = false;
     px::Rect tapArea;

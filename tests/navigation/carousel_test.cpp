@@ -148,5 +148,26 @@ TEST_F(CarouselTest, StepThatEndsWhereItBeganIsATapAndDisarmsTheNextDrag) {
     EXPECT_EQ(effectCount(kChange), 1u);
 }
 
+TEST_F(CarouselTest, CancelledDragGoesBackToTheSlotsAndRearms) {
+    startChooser();
+    struct Case {
+        float dx;
+        bool steps;
+    };
+    for (Case c : {Case{150, false}, Case{250, true}}) {
+        SCOPED_TRACE(c.dx);
+        const std::vector<int> before = slots();
+        dragBy(900, c.dx);
+        h->cancel({900 + c.dx, 730});
+        EXPECT_TRUE(chooser->moveArmed);
+        h->advance(0.35);
+        EXPECT_EQ(slots() != before, c.steps);
+        for (int tag = 1; tag <= 3; ++tag)
+            EXPECT_EQ(at(tag), px::Vec2(960.0f * float(slots()[size_t(tag - 1)]), 730));
+        EXPECT_TRUE(chooser->acceptsTouches);
+        EXPECT_TRUE(effects().empty() || effects().back() == kChange);
+    }
+}
+
 }  // namespace
 }  // namespace pebblox_test

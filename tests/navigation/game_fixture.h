@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,8 +64,12 @@ class GameTest : public ::testing::Test {
         Global::resetForNewProcess();
     }
 
+    // A one-colour picture; each size is encoded once per test program.
     void picture(const std::string& path, int w, int hgt) {
-        assets->writeBytes(path, px::testing::solidPng(w, hgt, 200, 120, 40));
+        static std::map<std::pair<int, int>, std::vector<uint8_t>> encoded;
+        auto& bytes = encoded[{w, hgt}];
+        if (bytes.empty()) bytes = px::testing::solidPng(w, hgt, 200, 120, 40);
+        assets->writeBytes(path, bytes);
     }
 
     // Boots the engine; scenes can be made after this.

@@ -196,6 +196,24 @@ TEST_F(SecondSceneTest, MiddleWorldOpensMapOneThroughLoadingAndMapBackReturns) {
     EXPECT_TRUE(back->acceptsTouches);
 }
 
+TEST_F(SecondSceneTest, SecondFingerCannotMoveOrWakeTheCarouselOnceAWorldIsChosen) {
+    SecondScene* chooser = startChooser(ENTER_RETURN, 2);
+    h->press({1300, 500}, 1);  // a finger already resting on the screen
+    h->tap({960, 730});        // the other one chooses world 2
+    h->frames(1);
+    for (int i = 1; i <= 4; ++i) {
+        h->move({1300.0f - 80.0f * float(i), 500}, 1);
+        h->frames(1);
+    }
+    h->release({980, 500}, 1);
+    EXPECT_EQ(effectCount("res/second_scene/audio/scene/change.mp3"), 0u);
+    EXPECT_EQ(h->find({2})->getPositionX(), 960);
+    h->advance(0.2);
+    EXPECT_FALSE(chooser->acceptsTouches);
+    h->advance(0.2);
+    EXPECT_NE(layerAs<LoadingLayer>(), nullptr);
+}
+
 TEST_F(SecondSceneTest, BackIsIgnoredForHalfASecondThenReturnsToTitle) {
     startChooser(ENTER_NEW);
     h->advance(0.3);
