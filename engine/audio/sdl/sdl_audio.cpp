@@ -54,7 +54,7 @@ SdlAudio::~SdlAudio() {
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     if (music_) Mix_FreeMusic(music_);
-    for (auto& [path, chunk] : chunks_) Mix_FreeChunk(chunk);
+    for (auto& [path, cached] : chunks_) Mix_FreeChunk(cached.chunk);
     chunks_.clear();
     Mix_CloseAudio();
     Mix_Quit();
@@ -174,7 +174,10 @@ void SdlAudio::setBackgroundMusicVolume(float v) {
 // --- chunks and channels -----------------------------------------------------------------
 
 Mix_Chunk* SdlAudio::loadChunk(const std::string& path) {
-    if (auto it = chunks_.find(path); it != chunks_.end()) return it->second;
+    if (auto it = chunks_.find(path); it != chunks_.end()) {
+        it->second.lastUse = ++useCounter_;
+        return it->second.chunk;
+    }
     std::string file, reason;
     if (!findMediaFile(path, file, reason)) {
         log("audio: cannot play sound '%s': %s", path.c_str(), reason.c_str());
@@ -190,19 +193,48 @@ Mix_Chunk* SdlAudio::loadChunk(const std::string& path) {
         log("audio: cannot play sound '%s': no audio in the file", path.c_str());
         return nullptr;
     }
-    chunks_.emplace(path, chunk);
+    chunks_.emplace(path, Cached{chunk, ++useCounter_});
+    cachedBytes_ += chunk->alen;
+    trimCache(chunk);
     return chunk;
+}
+
+bool SdlAudio::isChunkPlaying(const Mix_Chunk* chunk) const {
+    for (size_t ch = 0; ch < chans_.size(); ++ch)
+        if (chans_[ch].chunk == chunk && Mix_Playing(int(ch))) return true;
+    return false;
+}
+
+void SdlAudio::freeCached(std::unordered_map<std::string, Cached>::iterator it) {
+    Mix_Chunk* chunk = it->second.chunk;
+    for (auto& c : chans_)
+        if (c.chunk == chunk) c.chunk = nullptr;
+    cachedBytes_ -= chunk->alen;
+    Mix_FreeChunk(chunk);
+    chunks_.erase(it);
+}
+
+void SdlAudio::trimCache(const Mix_Chunk* keep) {
+    while (cachedBytes_ > cacheLimit_) {
+        auto oldest = chunks_.end();
+        for (auto it = chunks_.begin(); it != chunks_.end(); ++it) {
+            if (it->second.chunk == keep || isChunkPlaying(it->second.chunk)) continue;
+            if (oldest == chunks_.end() || it->second.lastUse < oldest->second.lastUse) oldest = it;
+        }
+        if (oldest == chunks_.end()) return;  // everything left is playing
+        freeCached(oldest);
+    }
+}
+
+void SdlAudio::setEffectCacheLimit(size_t bytes) {
+    cacheLimit_ = bytes;
+    trimCache(nullptr);
 }
 
 void SdlAudio::unloadEffect(const std::string& path) {
     auto it = chunks_.find(path);
-    if (it == chunks_.end()) return;
-    for (size_t ch = 0; ch < chans_.size(); ++ch)
-        if (chans_[ch].chunk == it->second && Mix_Playing(int(ch))) return;
-    for (auto& c : chans_)
-        if (c.chunk == it->second) c.chunk = nullptr;
-    Mix_FreeChunk(it->second);
-    chunks_.erase(it);
+    if (it == chunks_.end() || isChunkPlaying(it->second.chunk)) return;
+    freeCached(it);
 }
 
 int SdlAudio::freeChannel(Group g) {

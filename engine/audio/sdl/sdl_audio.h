@@ -81,8 +81,13 @@ class SdlAudio : public AudioPlayer, public AudioEngine2 {
     bool isPaused2d(int handle) const;
     // The mixer volume (0..128) of the channel playing an effect, or -1.
     int effectChannelVolume(unsigned id) const;
-    // Decoded effects kept for reuse.
+    // Decoded effects kept for reuse, and their size in bytes of PCM.
     size_t cachedEffectCount() const { return chunks_.size(); }
+    size_t cachedEffectBytes() const { return cachedBytes_; }
+    bool isEffectCached(const std::string& path) const { return chunks_.count(path) != 0; }
+    // Above this many bytes the least recently played effects that are not playing are
+    // freed (decoded voices add up over a long session). 64 MB unless set.
+    void setEffectCacheLimit(size_t bytes);
     // Frees the cached effect of a path unless a channel still plays it.
     void unloadEffect(const std::string& path);
 
@@ -125,7 +130,18 @@ class SdlAudio : public AudioPlayer, public AudioEngine2 {
     uint16_t format_ = 0;
     int channels_ = 0;
     std::vector<Channel> chans_;
-    std::unordered_map<std::string, Mix_Chunk*> chunks_;
+    struct Cached {
+        Mix_Chunk* chunk = nullptr;
+        uint64_t lastUse = 0;
+    };
+    bool isChunkPlaying(const Mix_Chunk* chunk) const;
+    void freeCached(std::unordered_map<std::string, Cached>::iterator it);
+    void trimCache(const Mix_Chunk* keep);
+
+    std::unordered_map<std::string, Cached> chunks_;
+    size_t cachedBytes_ = 0;
+    size_t cacheLimit_ = size_t(64) << 20;
+    uint64_t useCounter_ = 0;
     _Mix_Music* music_ = nullptr;
     std::string musicPath_;
     bool musicStarted_ = false;  // started and not stopped since

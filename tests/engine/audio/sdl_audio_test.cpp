@@ -5,6 +5,7 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -253,6 +254,44 @@ TEST_F(SdlAudioTest, UnloadKeepsAnEffectThatIsStillPlaying) {
     audio_->unloadEffect("tone.mp3");
     EXPECT_EQ(audio_->cachedEffectCount(), 0u);
     EXPECT_NE(audio_->playEffect("tone.mp3"), 0u) << "an unloaded effect loads again";
+}
+
+TEST_F(SdlAudioTest, TheEffectCacheDropsTheLeastRecentlyPlayedSoundsThatAreSilent) {
+    // Sizes of the decoded effects, measured one at a time.
+    std::map<std::string, size_t> size;
+    for (const char* p : {"tone.mp3", "tone2.mp3", "music.mp3"}) {
+        audio_->playEffect(p);
+        audio_->stopAllEffects();
+        size[p] = audio_->cachedEffectBytes();
+        audio_->unloadEffect(p);
+        ASSERT_GT(size[p], 0u) << p;
+        ASSERT_EQ(audio_->cachedEffectBytes(), 0u);
+    }
+    // Room for the two tones but not for the longer sound as well.
+    audio_->setEffectCacheLimit(size["tone.mp3"] + size["tone2.mp3"]);
+
+    unsigned tone = audio_->playEffect("tone.mp3", true);  // stays playing
+    audio_->playEffect("tone2.mp3");
+    audio_->stopEffect(tone + 1);
+    EXPECT_EQ(audio_->cachedEffectCount(), 2u);
+    audio_->playEffect("music.mp3");
+    audio_->stopAllEffects();
+    EXPECT_TRUE(audio_->isEffectCached("tone.mp3")) << "it was playing when the cache was full";
+    EXPECT_FALSE(audio_->isEffectCached("tone2.mp3"));
+    EXPECT_TRUE(audio_->isEffectCached("music.mp3")) << "the sound just loaded is kept";
+    EXPECT_EQ(audio_->cachedEffectBytes(), size["tone.mp3"] + size["music.mp3"]);
+
+    // Nothing plays now. Played again, the tone is newer than the longer sound although it
+    // was loaded first; a tighter limit frees the least recently played.
+    audio_->playEffect("tone.mp3");
+    audio_->stopAllEffects();
+    audio_->setEffectCacheLimit(size["tone.mp3"]);
+    EXPECT_TRUE(audio_->isEffectCached("tone.mp3"));
+    EXPECT_FALSE(audio_->isEffectCached("music.mp3"));
+    EXPECT_EQ(audio_->cachedEffectBytes(), size["tone.mp3"]);
+    audio_->setEffectCacheLimit(0);
+    EXPECT_EQ(audio_->cachedEffectCount(), 0u);
+    EXPECT_EQ(audio_->cachedEffectBytes(), 0u);
 }
 
 // --- the app's pause and the second engine -------------------------------------------------
