@@ -147,9 +147,11 @@ MenuItem* Menu::itemAt(Vec2 world) const {
 }
 
 bool Menu::began(Touch& t) {
-    if (tracking_ || !takesTouch()) return false;
+    if (!takesTouch()) return false;
     MenuItem* item = itemAt(t.location);
     if (!item) return false;
+    // A second finger on an item is taken and ignored, so it cannot reach what lies below.
+    if (tracking_) return true;
     tracking_ = true;
     touchId_ = t.id;
     selected_ = item;

@@ -73,7 +73,8 @@ class MenuItemImage : public MenuItem {
 // A full-screen container of menu items, placed at (0, 0) so that item positions are in its
 // parent's space. It takes a touch that begins on an enabled, visible item (items tested
 // top-most first by their bounding boxes), shows that item pressed while the finger stays on
-// it, activates it when the finger is lifted over it, and swallows the touch.
+// it, activates it when the finger is lifted over it, and swallows the touch. One finger at a
+// time presses; another finger landing on an item meanwhile is swallowed and does nothing.
 class Menu : public Layer {
   public:
     static RefPtr<Menu> create();

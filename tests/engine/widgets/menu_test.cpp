@@ -246,6 +246,27 @@ TEST_F(MenuScreen, HitTestFollowsTheMenusTransform) {
     EXPECT_EQ(pressedTags(), (std::vector<int>{1}));
 }
 
+TEST_F(MenuScreen, ScaledItemIsHitWhereItIsDrawn) {
+    one->setScale(0.5f);  // now 50 x 30 around (300, 300)
+    EXPECT_EQ(menu->itemAt({340, 300}), nullptr);
+    h.tap({324, 314});
+    EXPECT_EQ(pressedTags(), (std::vector<int>{1}));
+}
+
+TEST_F(MenuScreen, SecondFingerOnAnItemIsSwallowedAndIgnored) {
+    h.press({300, 300}, 0);
+    h.press({600, 300}, 1);  // on the other item
+    h.press({450, 300}, 2);  // between the items
+    EXPECT_EQ(layerBegan, 1);
+    EXPECT_TRUE(one->isSelected());
+    EXPECT_FALSE(two->isSelected());
+    h.release({600, 300}, 1);
+    h.release({450, 300}, 2);
+    EXPECT_TRUE(pressed.empty());
+    h.release({300, 300}, 0);
+    EXPECT_EQ(pressedTags(), (std::vector<int>{1}));
+}
+
 TEST_F(MenuScreen, CallbackMayRemoveTheMenu) {
     one->setCallback([&](Ref* sender) {
         pressed.push_back(sender);

@@ -101,6 +101,14 @@ TEST_F(MapView, SettingAnOffsetRestoresItWithinTheEnds) {
     }
 }
 
+TEST_F(MapView, ContainerPlacedDirectlyIsWhereTheFingerStarts) {
+    // A restore may put the content container itself at a saved position.
+    view->getContainer()->setPosition(-700, 0);
+    EXPECT_EQ(view->getContentOffset(), Vec2(-700, 0));
+    slowDrag({1000, 600}, {-100, 0});
+    EXPECT_FLOAT_EQ(x(), -800);
+}
+
 TEST_F(MapView, ShrinkingTheContentKeepsTheOffsetInRange) {
     view->setContentOffset({-1800, 0});
     view->setContentSize({2400, 1280});
