@@ -59,7 +59,7 @@ void ScrollView::setViewSize(Size s) {
 
 void ScrollView::setContentSize(Size s) {
     if (!container_) {
-        // Base-class construction sets the node's size before the container exists.
+        // Without a container (only while being built) the size is the node's own.
         Node::setContentSize(s);
         return;
     }

@@ -54,6 +54,7 @@ class ScrollView : public Layer {
     void setContainer(Node* container);
 
     // --- settings ---------------------------------------------------------------------------
+    // Horizontal by default.
     void setDirection(ScrollDirection d) { direction_ = d; }
     ScrollDirection getDirection() const { return direction_; }
     void setBounceable(bool b);
@@ -139,7 +140,7 @@ class ScrollView : public Layer {
     double now() const;
 
     RefPtr<Node> container_;
-    ScrollDirection direction_ = ScrollDirection::Both;
+    ScrollDirection direction_ = ScrollDirection::Horizontal;
     bool bounceable_ = true;
     bool touchEnabled_ = true;
     bool clipping_ = true;

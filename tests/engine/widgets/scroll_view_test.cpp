@@ -63,6 +63,18 @@ struct MapView : ::testing::Test {
     }
 };
 
+TEST(ScrollViewDefaults, SuitATownMap) {
+    auto v = ScrollView::create({1920, 1280});
+    EXPECT_EQ(v->getDirection(), ScrollDirection::Horizontal);
+    EXPECT_TRUE(v->isBounceable());
+    EXPECT_TRUE(v->isTouchEnabled());
+    EXPECT_TRUE(v->isClippingToBounds());
+    EXPECT_EQ(v->getPosition(), Vec2(0, 0));
+    EXPECT_EQ(v->getContentOffset(), Vec2(0, 0));
+    EXPECT_EQ(v->getViewSize(), Size(1920, 1280));
+    EXPECT_EQ(v->getBoundingBox(), Rect(0, 0, 1920, 1280));
+}
+
 TEST_F(MapView, OffsetRangeFollowsViewAndContent) {
     struct Case {
         Size view, content;
