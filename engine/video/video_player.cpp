@@ -450,7 +450,9 @@ void VideoPlayer::showFrameAt(double t) {
     }
     if (!media_->seekForward(t)) return;
     std::vector<uint8_t> rgba;
-    if (media_->toRgba(rgba)) frame_->update(media_->width, media_->height, std::move(rgba));
+    // Sized by the picture itself: a stream may change size midway.
+    if (media_->toRgba(rgba))
+        frame_->update(media_->cur->width, media_->cur->height, std::move(rgba));
 }
 
 void VideoPlayer::startSound() {
