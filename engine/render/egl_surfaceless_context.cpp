@@ -118,6 +118,7 @@ std::unique_ptr<EglSurfacelessContext> EglSurfacelessContext::create(std::string
     std::unique_ptr<EglSurfacelessContext> out(new EglSurfacelessContext);
     out->display_ = display;
     out->context_ = context;
+    out->setNativeHandle(context);
     if (!out->makeCurrent()) {
         fail(error, "EGL surfaceless: eglMakeCurrent failed (" + eglErrorName(eglGetError()) + ")");
         return nullptr;

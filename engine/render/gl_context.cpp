@@ -1,5 +1,6 @@
 #include "engine/render/gl_context.h"
 
+#include <EGL/egl.h>
 #include <GLES2/gl2.h>
 
 #include <mutex>
@@ -26,6 +27,7 @@ struct Registry {
 
 // GL contexts are current per thread; a texture released on another thread defers its delete.
 thread_local uint64_t tCurrent = 0;
+thread_local void* tCurrentNative = nullptr;
 
 Registry& registry() {
     static Registry* r = new Registry;  // never destroyed: textures may die during exit
@@ -67,6 +69,7 @@ GlContext::~GlContext() {
 
 void GlContext::markCurrent() {
     tCurrent = id_;
+    tCurrentNative = native_;
     gl::flushDeferredDeletions();
 }
 
@@ -77,12 +80,64 @@ void GlContext::markDestroyed() {
     std::lock_guard<std::mutex> lock(r.mutex);
     r.alive.erase(id_);
     r.pending.erase(id_);
-    if (tCurrent == id_) tCurrent = 0;
+    if (tCurrent == id_) {
+        tCurrent = 0;
+        tCurrentNative = nullptr;
+    }
+}
+
+std::unique_ptr<AdoptedGlContext> AdoptedGlContext::adoptCurrent() {
+    EGLContext context = eglGetCurrentContext();
+    if (context == EGL_NO_CONTEXT) return nullptr;
+    std::unique_ptr<AdoptedGlContext> out(new AdoptedGlContext);
+    out->setNativeHandle(context);
+    out->display_ = eglGetCurrentDisplay();
+    out->draw_ = eglGetCurrentSurface(EGL_DRAW);
+    out->read_ = eglGetCurrentSurface(EGL_READ);
+    out->markCurrent();
+    return out;
+}
+
+AdoptedGlContext::~AdoptedGlContext() {
+    markDestroyed();
+}
+
+bool AdoptedGlContext::makeCurrent() {
+    if (!eglMakeCurrent(display_, draw_, read_, nativeHandle())) return false;
+    markCurrent();
+    return true;
+}
+
+void AdoptedGlContext::noteCurrent() {
+    if (tCurrent != id() && eglGetCurrentContext() == nativeHandle()) markCurrent();
+}
+
+int AdoptedGlContext::drawableWidth() const {
+    EGLint w = 0;
+    if (draw_ == EGL_NO_SURFACE || !eglQuerySurface(display_, draw_, EGL_WIDTH, &w)) return 0;
+    return w;
+}
+
+int AdoptedGlContext::drawableHeight() const {
+    EGLint h = 0;
+    if (draw_ == EGL_NO_SURFACE || !eglQuerySurface(display_, draw_, EGL_HEIGHT, &h)) return 0;
+    return h;
 }
 
 namespace gl {
 
 uint64_t currentContextId() {
+    return tCurrent;
+}
+
+uint64_t resolveCurrentContext(std::unique_ptr<AdoptedGlContext>* adopted) {
+    EGLContext native = eglGetCurrentContext();
+    // A context made current behind the engine's back is adopted. (Under GLX an engine
+    // context has no EGL handle and EGL reports none current: the engine's record stands.)
+    if (native != EGL_NO_CONTEXT && native != tCurrentNative) {
+        *adopted = AdoptedGlContext::adoptCurrent();
+        return *adopted ? (*adopted)->id() : 0;
+    }
     return tCurrent;
 }
 

@@ -46,7 +46,7 @@ GlesRenderer::GlesRenderer() {
 }
 
 bool GlesRenderer::init() {
-    contextId_ = gl::currentContextId();
+    contextId_ = gl::resolveCurrentContext(&adopted_);
     if (contextId_ == 0) {
         error_ = "GlesRenderer: no current GL context";
         return false;
@@ -114,6 +114,8 @@ GlesRenderer::~GlesRenderer() {
     gl::deleteObject(contextId_, gl::ObjectKind::Program, program_);
     gl::deleteObject(contextId_, gl::ObjectKind::Buffer, vbo_);
     gl::deleteObject(contextId_, gl::ObjectKind::Buffer, ibo_);
+    white_.reset();    // while its context is still known
+    adopted_.reset();  // then the adopted context ends, as far as GPU objects know
 }
 
 void GlesRenderer::beginFrame(const FrameSetup& setup) {
@@ -122,6 +124,7 @@ void GlesRenderer::beginFrame(const FrameSetup& setup) {
     batches_.clear();
     inFrame_ = ok_;
     if (!ok_) return;
+    if (adopted_) adopted_->noteCurrent();
 
     // Other drawing (video, tools) may have changed any state since the last frame.
     glDisable(GL_SCISSOR_TEST);

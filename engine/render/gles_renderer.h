@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "engine/core/renderer.h"
+#include "engine/render/gl_context.h"
 
 namespace px {
 
 // Draws into whatever framebuffer is bound when beginFrame runs (the window's, or an
-// OffscreenTarget's). Needs a current GL context for its whole life; made and destroyed on the
-// thread that owns it. Textures are uploaded on first use and again when their version changes.
+// OffscreenTarget's). Needs a current GL context for its whole life, made by a GlContext or by
+// a host (then adopted for the renderer's life); made and destroyed on the thread that owns
+// it. Textures are uploaded on first use and again when their version changes; a texture
+// submitted must live until endFrame.
 class GlesRenderer : public Renderer {
   public:
     GlesRenderer();
@@ -63,6 +66,7 @@ class GlesRenderer : public Renderer {
     bool ok_ = false;
     std::string error_;
     uint64_t contextId_ = 0;
+    std::unique_ptr<AdoptedGlContext> adopted_;  // set when drawing in a host's context
     unsigned program_ = 0, vbo_ = 0, ibo_ = 0;
     int locProjection_ = -1, locSampler_ = -1;
     RefPtr<Texture> white_;

@@ -30,6 +30,8 @@ std::unique_ptr<SdlGlContext> SdlGlContext::create(SDL_Window* window, std::stri
     std::unique_ptr<SdlGlContext> out(new SdlGlContext);
     out->window_ = window;
     out->context_ = context;
+    // Where SDL drives EGL its context handle is the EGLContext.
+    out->setNativeHandle(context);
     if (!out->makeCurrent()) {
         if (error) *error = std::string("SDL GL context: make current failed: ") + SDL_GetError();
         return nullptr;

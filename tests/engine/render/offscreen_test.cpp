@@ -1,4 +1,6 @@
 // Contexts, offscreen targets, PNG files and screenshots.
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
@@ -229,6 +231,45 @@ TEST_F(OffscreenTest, TextureDrawnByAnotherContextIsUploadedAgainHere) {
     });
     EXPECT_EQ(renderer->textureUploadsLastFrame(), 1);
     EXPECT_TRUE(near(f.at(1, 1), {0, 200, 0, 255}));
+}
+
+// A context made straight through EGL, as a host's GL view makes one, is adopted by a renderer
+// made while it is current. Names left in it when the renderer goes are not deleted later.
+TEST_F(OffscreenTest, RendererAdoptsAContextMadeElsewhere) {
+    EGLDisplay display = eglGetCurrentDisplay();
+    ASSERT_NE(display, EGL_NO_DISPLAY);
+    const EGLint attribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+    EGLContext raw = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attribs);
+    ASSERT_NE(raw, EGL_NO_CONTEXT);
+    ASSERT_TRUE(eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, raw));
+
+    auto tex = Texture::solid(2, 2, {0, 0, 200, 255});
+    uint64_t adoptedId = 0;
+    unsigned name = 0;
+    {
+        GlesRenderer hosted;
+        ASSERT_TRUE(hosted.ok()) << hosted.error();
+        adoptedId = gl::currentContextId();
+        EXPECT_NE(adoptedId, context()->id());
+        OffscreenTarget target(4, 4);
+        ASSERT_TRUE(target.ok()) << target.error();
+        target.bind();
+        hosted.beginFrame(pixelFrame(4, 4, {10, 10, 10, 255}));
+        hosted.submit(rectQuad(0, 0, 2, 4, {255, 255, 255, 255}, tex.get()));
+        hosted.endFrame();
+        Frame f{4, 4, target.readPixels()};
+        target.unbind();
+        EXPECT_TRUE(near(f.at(0, 0), {0, 0, 200, 255}));
+        EXPECT_TRUE(near(f.at(3, 3), {10, 10, 10, 255}));
+        name = GlesRenderer::glTextureName(*tex);
+        EXPECT_NE(name, 0u);
+    }
+    EXPECT_FALSE(gl::contextAlive(adoptedId));
+    tex.reset();  // its name belongs to a context the engine no longer knows: left alone
+    EXPECT_EQ(glIsTexture(name), GL_TRUE);
+
+    ASSERT_TRUE(context()->makeCurrent());
+    eglDestroyContext(display, raw);
 }
 
 }  // namespace
