@@ -148,6 +148,8 @@ MenuItem* Menu::itemAt(Vec2 world) const {
 
 bool Menu::began(Touch& t) {
     if (!takesTouch()) return false;
+    // A new touch with the tracked id means the tracked one's end was lost: start afresh.
+    if (tracking_ && t.id == touchId_) cancelled(t);
     MenuItem* item = itemAt(t.location);
     if (!item) return false;
     // A second finger on an item is taken and ignored, so it cannot reach what lies below.

@@ -250,6 +250,8 @@ double ScrollView::now() const {
 }
 
 bool ScrollView::began(Touch& t) {
+    // A new touch with the tracked id means the tracked one's end was lost.
+    if (tracking_ && t.id == touchId_) endTouch(false);
     if (tracking_ || !touchEnabled_ || !isRunning() || !isShownInTree(this)) return false;
     Vec2 local = convertToNodeSpace(t.location);
     Size view = getViewSize();

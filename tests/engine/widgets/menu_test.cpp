@@ -267,6 +267,15 @@ TEST_F(MenuScreen, SecondFingerOnAnItemIsSwallowedAndIgnored) {
     EXPECT_EQ(pressedTags(), (std::vector<int>{1}));
 }
 
+TEST_F(MenuScreen, TouchWhoseEndWasLostDoesNotBlockTheMenu) {
+    h.press({300, 300});
+    h.press({600, 300});  // same finger id again: the first touch's end never came
+    EXPECT_FALSE(one->isSelected());
+    EXPECT_TRUE(two->isSelected());
+    h.release({600, 300});
+    EXPECT_EQ(pressedTags(), (std::vector<int>{2}));
+}
+
 TEST_F(MenuScreen, CallbackMayRemoveTheMenu) {
     one->setCallback([&](Ref* sender) {
         pressed.push_back(sender);

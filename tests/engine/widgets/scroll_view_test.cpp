@@ -373,6 +373,17 @@ TEST_F(MapView, SecondFingerIsIgnored) {
     h.cancel({300, 600}, 1);
 }
 
+TEST_F(MapView, TouchWhoseEndWasLostDoesNotBlockScrolling) {
+    h.press({1000, 600});
+    h.frames(1);
+    h.move({900, 600});
+    h.press({1000, 600});  // same finger id again: the first touch's end never came
+    h.frames(1);
+    h.move({700, 600});
+    EXPECT_FLOAT_EQ(x(), -400);
+    h.cancel({700, 600});
+}
+
 TEST_F(MapView, FingerCatchesAGlide) {
     view->setContentOffset({-960, 0});
     h.drag({1200, 600}, {1000, 600}, 0.1);
