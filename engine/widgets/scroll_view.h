@@ -30,8 +30,9 @@ enum class ScrollDirection { None, Horizontal, Vertical, Both };
 // below (the layer holding the view) see every touch too and can ask isTouchMoved() to tell
 // taps from scrolls.
 //
-// Sizes: setContentSize / getContentSize (through this class) mean the content's size; the
-// node's own content size, as seen through Node, is the view size.
+// Like a layer, the view's bottom-left corner sits at its position (the anchor is ignored).
+// Sizes: setContentSize (virtual, so also through Node) and getContentSize (through this
+// class) mean the content's size; Node::getContentSize and the bounding box give the view.
 class ScrollView : public Layer {
   public:
     // Finger travel (units, from where the touch began) beyond which a touch is a scroll.
