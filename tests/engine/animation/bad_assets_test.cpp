@@ -6,6 +6,7 @@
 
 #include "engine/animation/armature.h"
 #include "engine/animation/particles.h"
+#include "engine/resources/plist.h"
 #include "engine/resources/texture_cache.h"
 #include "tests/engine/resources/test_support.h"
 
@@ -129,6 +130,49 @@ TEST(BadAnimationFiles, EachGivesOneLogLineAndAPlaceholderOrNothing) {
     }
     ArmatureDataManager::resetForTests();
     TextureCache::resetForTests();
+}
+
+TEST(BadAnimationFiles, DamagedCopiesLoadOrFailCleanly) {
+    testing::TempAssets assets;
+    std::vector<uint8_t> armature(kGoodArmature.begin(), kGoodArmature.end());
+    int parsed = 0;
+    for (const auto& copy : testing::damagedCopies(armature, 300, 21)) {
+        ArmatureFile f =
+            parseArmatureFile(std::string(copy.begin(), copy.end()), "res/k.ExportJson");
+        if (!f.ok()) {
+            ASSERT_EQ(f.error.rfind("res/k.ExportJson: ", 0), 0u) << f.error;
+            ASSERT_TRUE(f.armatures.empty());
+            continue;
+        }
+        ++parsed;
+        // What reads must be safe to pose and play.
+        for (const auto& data : f.armatures) {
+            ASSERT_EQ(data->parentsFirst.size(), data->bones.size());
+            ASSERT_EQ(data->drawOrder.size(), data->bones.size());
+            RefPtr<Armature> a = make<Armature>(data, data->name);
+            for (const auto& anim : data->animations) {
+                a->playAnimation(anim.name);
+                a->advance(0.3);
+                a->advance(5.0);
+            }
+        }
+    }
+    EXPECT_GT(parsed, 0);
+    EXPECT_LT(parsed, 300);
+
+    std::vector<uint8_t> particles(kGoodParticles.begin(), kGoodParticles.end());
+    for (const auto& copy : testing::damagedCopies(particles, 300, 22)) {
+        PlistResult p = parsePlist(std::string(copy.begin(), copy.end()), "res/p.plist");
+        if (!p.ok()) continue;
+        ParticleConfigResult c = parseParticleConfig(p.value, "res/p.plist");
+        if (!c.ok()) continue;
+        ASSERT_GE(c.config.maxParticles, 0);
+        ASSERT_LE(c.config.maxParticles, kMaxParticlesLimit);
+        ASSERT_GE(c.config.emissionRate, 0);
+        ParticleSystem s(c.config, nullptr);
+        s.advance(0.5);
+        ASSERT_LE(s.particleCount(), size_t(c.config.maxParticles));
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/core/sprite.h"
+#include "engine/resources/image.h"
 #include "engine/resources/plist.h"
 #include "engine/resources/sprite_frame_cache.h"
 #include "engine/resources/texture_cache.h"
@@ -165,6 +166,56 @@ TEST(BadAssets, EachGivesOneLogLineAndAPlaceholderOrNothing) {
     }
     TextureCache::resetForTests();
     SpriteFrameCache::resetForTests();
+}
+
+TEST(BadAssets, DamagedCopiesLoadOrFailCleanly) {
+    // Every copy either reads as a well-formed result or gives an error naming the file;
+    // nothing may crash or read out of bounds (the sanitizer build checks the latter).
+    std::vector<uint8_t> png = testing::encodePng([] {
+        testing::PngSpec s;
+        s.width = 9;
+        s.height = 7;
+        s.colorType = 3;  // palette
+        s.paletteRgb = {255, 0, 0, 0, 255, 0};
+        s.paletteAlpha = {128};
+        for (int i = 0; i < 63; ++i) s.samples.push_back(uint16_t(i % 2));
+        return s;
+    }());
+    int decoded = 0;
+    for (const auto& copy : testing::damagedCopies(png, 300, 11)) {
+        ImageResult r = decodePng(copy.data(), copy.size());
+        if (r.ok()) {
+            ++decoded;
+            ASSERT_GT(r.image.width, 0);
+            ASSERT_EQ(r.image.rgba.size(), size_t(r.image.width) * size_t(r.image.height) * 4);
+        } else {
+            ASSERT_FALSE(r.error.empty());
+            ASSERT_TRUE(r.image.rgba.empty());
+        }
+    }
+    EXPECT_LT(decoded, 300);
+
+    std::string atlas = goodAtlas("a.png");
+    std::vector<uint8_t> atlasBytes(atlas.begin(), atlas.end());
+    int parsed = 0;
+    for (const auto& copy : testing::damagedCopies(atlasBytes, 300, 12)) {
+        PlistResult r = parsePlist(std::string(copy.begin(), copy.end()), "res/x.plist");
+        if (r.ok()) {
+            ++parsed;
+            AtlasData a = parseAtlas(r.value, "res/x.plist");
+            if (!a.ok()) continue;
+            ASSERT_FALSE(a.texturePath.empty());
+            for (const auto& f : a.frames) {
+                ASSERT_GT(f.rect.size.width, 0);
+                ASSERT_GT(f.rect.size.height, 0);
+                ASSERT_GE(f.rect.minX(), 0);
+                ASSERT_GE(f.rect.minY(), 0);
+            }
+        } else {
+            ASSERT_EQ(r.error.rfind("res/x.plist: ", 0), 0u) << r.error;
+        }
+    }
+    EXPECT_LT(parsed, 300);
 }
 
 }  // namespace

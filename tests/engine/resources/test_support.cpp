@@ -134,3 +134,34 @@ std::vector<uint8_t> solidPng(int width, int height, uint8_t r, uint8_t g, uint8
 }
 
 }  // namespace px::testing
+
+#include "engine/platform/random.h"
+
+namespace px::testing {
+
+std::vector<std::vector<uint8_t>> damagedCopies(const std::vector<uint8_t>& original, int count,
+                                                uint64_t seed) {
+    Random random(seed);
+    std::vector<std::vector<uint8_t>> out;
+    int last = int(original.size()) - 1;
+    for (int i = 0; i < count; ++i) {
+        std::vector<uint8_t> copy = original;
+        switch (i % 3) {
+            case 0:
+                copy.resize(size_t(random.uniformInt(0, last)));
+                break;
+            case 1:
+                for (int n = random.uniformInt(1, 4); n > 0; --n)
+                    copy[size_t(random.uniformInt(0, last))] = uint8_t(random.uniformInt(0, 255));
+                break;
+            default:
+                copy.insert(copy.begin() + random.uniformInt(0, last),
+                            size_t(random.uniformInt(1, 8)), uint8_t(random.uniformInt(0, 255)));
+                break;
+        }
+        out.push_back(std::move(copy));
+    }
+    return out;
+}
+
+}  // namespace px::testing

@@ -65,3 +65,11 @@ std::vector<uint8_t> solidPng(int width, int height, uint8_t r, uint8_t g, uint8
                               uint8_t a = 255);
 
 }  // namespace px::testing
+
+namespace px::testing {
+
+// Seeded damaged copies of a file: cut short, bytes changed, bytes inserted.
+std::vector<std::vector<uint8_t>> damagedCopies(const std::vector<uint8_t>& original, int count,
+                                                uint64_t seed);
+
+}  // namespace px::testing
