@@ -51,7 +51,8 @@ class TextureCache {
 };
 
 // Makes Sprite::create(file) and Sprite::createWithSpriteFrameName(name) go through the
-// current texture and sprite-frame caches. Idempotent; the caches call it when first built.
+// current texture and sprite-frame caches. Idempotent. It runs when the program starts (this
+// library installs it) and whenever a cache is built; call it again after replacing the hooks.
 void installResourceHooks();
 
 }  // namespace px
