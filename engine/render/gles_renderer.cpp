@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "engine/platform/log.h"
 #include "engine/render/gl_context.h"
 #include "engine/render/quad_shader.h"
 
@@ -174,7 +175,14 @@ void GlesRenderer::submit(const Quad& q) {
     if (!inFrame_) return;
     const Texture* t = q.texture ? q.texture : white_.get();
     if (t->width() <= 0 || t->height() <= 0) return;  // nothing to show
-    if (t->width() > maxTextureSize_ || t->height() > maxTextureSize_) return;
+    if (t->width() > maxTextureSize_ || t->height() > maxTextureSize_) {
+        if (!warnedTooLarge_) {
+            warnedTooLarge_ = true;
+            log("GlesRenderer: texture %s is %dx%d, larger than this GPU's %d: not drawn",
+                t->name().c_str(), t->width(), t->height(), maxTextureSize_);
+        }
+        return;
+    }
     if (quadCount_ == kMaxQuadsPerFlush) flush();
     if (batches_.empty() || batches_.back().texture != t || batches_.back().blend != q.blend) {
         batches_.push_back({t, q.blend, quadCount_, 0});

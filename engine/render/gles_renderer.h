@@ -71,6 +71,7 @@ class GlesRenderer : public Renderer {
     int locProjection_ = -1, locSampler_ = -1;
     RefPtr<Texture> white_;
     int maxTextureSize_ = 0;
+    bool warnedTooLarge_ = false;  // logged once per renderer
 
     bool inFrame_ = false;
     std::vector<Vertex> vertices_;  // kMaxQuadsPerFlush quads, quadCount_ of them in use
