@@ -26,7 +26,8 @@ class Application {
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    // The running application: the one made last and not yet destroyed (nullptr if none).
+    // The running application: the one made last, while it lives (nullptr before one is made
+    // and once it is destroyed).
     static Application* getInstance();
 
     // Order of these virtuals is the order the engine knows them by.

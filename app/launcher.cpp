@@ -70,6 +70,9 @@ GameRuntime* launchGame(const LaunchOptions& options) {
     }
     std::filesystem::path storeFile =
         options.dataDir.empty() ? px::Store::defaultPath() : options.dataDir / "store.sqlite";
+    // A data directory the host has not made yet is made here, so the store can persist.
+    std::error_code made;
+    std::filesystem::create_directories(storeFile.parent_path(), made);
     runtime->store_ = std::make_unique<px::Store>(storeFile);
     px::Store::setCurrent(runtime->store_.get());
 

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "app/game_app.h"
+#include "app/loading_layer.h"
+#include "app/personal_api.h"
+#include "engine/resources/file_system.h"
+#include "tests/app/app_test_support.h"
+
+namespace {
+
+using apptest::AppTest;
+
+class LoadingLayerTest : public AppTest {
+  protected:
+    LoadingLayerTest() {
+        std::vector<std::string> names;
+        for (int i = 1; i <= 9; ++i) names.push_back(PersonalApi::frameName("loading", i));
+        apptest::writeAtlas(assets, LoadingLayer::kAtlas, names);
+    }
+
+    // Runs a loading screen for `target`; time starts counting from its first frame.
+    LoadingLayer* open(SCENE_VALUE target) {
+        run(LoadingLayer::createScene(target).get());
+        return dynamic_cast<LoadingLayer*>(h.layer());
+    }
+
+    std::string runningLayer() const { return h.layer() ? h.layer()->typeName() : std::string(); }
+
+    bool anyLoadingFrame() const {
+        for (int i = 1; i <= 9; ++i)
+            if (px::SpriteFrameCache::current().hasFrame(PersonalApi::frameName("loading", i)))
+                return true;
+        return false;
+    }
+};
+
+TEST_F(LoadingLayerTest, BuildsAWhiteScreenWithTheAnimationInTheMiddle) {
+    LoadingLayer* layer = open(SCENE_MAP2);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->getTarget(), SCENE_MAP2);
+    px::Node* background = layer->getChildByTag(999);
+    ASSERT_NE(background, nullptr);
+    EXPECT_NE(dynamic_cast<px::LayerColor*>(background), nullptr);
+    EXPECT_EQ(background->getLocalZOrder(), 10);
+    EXPECT_EQ(background->getColor(), (px::Color3B{255, 255, 255}));
+    EXPECT_EQ(background->getOpacity(), 255);
+
+    px::Sprite* loading = nullptr;
+    for (auto& child : layer->getChildren())
+        if (auto* s = dynamic_cast<px::Sprite*>(child.get())) loading = s;
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->getLocalZOrder(), 20);
+    px::Size visible = h.director().getVisibleSize();
+    EXPECT_EQ(loading->getPosition(), (px::Vec2{visible.width / 2, visible.height / 2}));
+    EXPECT_EQ(loading->getAnchorPoint(), (px::Vec2{0.5f, 0.5f}));
+    EXPECT_EQ(loading->getScale(), 1.0f);
+    EXPECT_EQ(shown(loading), "loading0001.png");
+
+    // Nine frames of 2/9 s each, round and round.
+    const std::pair<double, const char*> samples[] = {
+        {0.1, "loading0001.png"}, {0.15, "loading0002.png"}, {0.65, "loading0005.png"}};
+    for (auto [wait, expected] : samples) {
+        h.advance(wait);
+        EXPECT_EQ(shown(loading), expected) << "at " << h.time();
+    }
+}
+
+TEST_F(LoadingLayerTest, TheTargetMapFollowsAfterOneSecond) {
+    const std::pair<SCENE_VALUE, const char*> cases[] = {
+        {SCENE_MAP1, "MapScene1"}, {SCENE_MAP2, "MapScene2"}, {SCENE_MAP3, "MapScene3"}};
+    for (auto [target, map] : cases) {
+        open(target);
+        EXPECT_TRUE(px::SpriteFrameCache::current().isAtlasLoaded(LoadingLayer::kAtlas));
+        h.advance(0.98);
+        EXPECT_EQ(runningLayer(), "LoadingLayer") << map << " not before one second";
+        h.advance(0.04);
+        EXPECT_EQ(runningLayer(), map) << "one second after the loading screen started";
+        EXPECT_FALSE(anyLoadingFrame()) << "the loading frames left with the screen";
+        EXPECT_FALSE(px::SpriteFrameCache::current().isAtlasLoaded(LoadingLayer::kAtlas));
+    }
+}
+
+TEST_F(LoadingLayerTest, TheBackgroundPausesTheWait) {
+    GameApp app;  // not launched: only its background and foreground steps are used
+    open(SCENE_MAP1);
+    h.advance(0.5);
+    h.audio().clear();
+    app.applicationDidEnterBackground();
+    ASSERT_EQ(h.audio().calls().size(), 2u);
+    EXPECT_EQ(h.audio().calls()[0].op, "pauseBackgroundMusic");
+    EXPECT_EQ(h.audio().calls()[1].op, "pauseAllEffects");
+    h.advance(5.0);
+    EXPECT_EQ(runningLayer(), "LoadingLayer") << "no running time passes in the background";
+    app.applicationWillEnterForeground();
+    h.advance(0.47);
+    EXPECT_EQ(runningLayer(), "LoadingLayer");
+    h.advance(0.05);
+    EXPECT_EQ(runningLayer(), "MapScene1");
+}
+
+TEST_F(LoadingLayerTest, LeavingEarlyRemovesTheFramesAndOpensNoMap) {
+    open(SCENE_MAP3);
+    h.advance(0.5);
+    auto elsewhere = px::Scene::create();
+    elsewhere->addChild(px::Layer::create().get());
+    h.director().replaceScene(elsewhere.get());
+    h.frames(1);
+    EXPECT_FALSE(anyLoadingFrame());
+    h.advance(2.0);
+    EXPECT_EQ(h.scene(), elsewhere.get()) << "the wait died with its layer";
+}
+
+TEST_F(LoadingLayerTest, TheAtlasPictureIsDroppedOnceNothingShowsIt) {
+    open(SCENE_MAP1);
+    std::string picture = px::FileSystem::directoryOf(LoadingLayer::kAtlas) + "atlas_9.png";
+    EXPECT_NE(px::TextureCache::current().getTextureForKey(picture), nullptr);
+    h.advance(1.1);
+    EXPECT_EQ(px::TextureCache::current().getTextureForKey(picture), nullptr);
+}
+
+}  // namespace
