@@ -138,6 +138,24 @@ TEST_F(CacheTest, AtlasFramesAreFoundByNameAndGoneAfterRemoval) {
     }
     EXPECT_EQ(log.count(), 0u) << log.joined();
 
+    // The trimmed pixels sit at their offset inside the untrimmed picture (offset y down:
+    // 3 from the top of a 20 high picture leaves 5 below a 12 high rectangle), and sample
+    // the frame's rectangle of the 64 x 32 atlas.
+    struct Quads : Renderer {
+        void beginFrame(const FrameSetup&) override {}
+        void submit(const Quad& q) override { quads.push_back(q); }
+        void endFrame() override {}
+        std::vector<Quad> quads;
+    } r;
+    RefPtr<Sprite> trimmed = Sprite::createWithSpriteFrameName("trimmed.png");
+    trimmed->draw(r, Affine::identity(), 255);
+    ASSERT_EQ(r.quads.size(), 1u);
+    EXPECT_EQ(r.quads[0].pos[0], Vec2(2, 5));
+    EXPECT_EQ(r.quads[0].pos[3], Vec2(12, 17));
+    EXPECT_EQ(r.quads[0].uv[2], Vec2(0.5f, 0.125f));
+    EXPECT_EQ(r.quads[0].uv[1], Vec2(42.0f / 64, 0.5f));
+    EXPECT_EQ(r.quads[0].texture, picture);
+
     frames().removeSpriteFramesFromFile("res/map/atlas.plist");
     EXPECT_FALSE(frames().hasFrame("rabbit1.png"));
     EXPECT_FALSE(frames().hasFrame("trimmed.png"));
