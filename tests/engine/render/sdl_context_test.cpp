@@ -14,20 +14,19 @@ namespace {
 class SdlGlContextTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            GTEST_SKIP() << "no SDL video: " << SDL_GetError();
-        videoUp = true;
-        SdlGlContext::setWindowAttributes();
-        window = SDL_CreateWindow("render test", 0, 0, 64, 48, SDL_WINDOW_OPENGL);
-        if (!window) GTEST_SKIP() << "no GL window: " << SDL_GetError();
-    }
-    void TearDown() override {
-        if (window) SDL_DestroyWindow(window);
-        if (videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // One window for the whole process, never closed: closing the last GL window makes
+        // SDL unload the GL driver, and what the driver still holds then shows up as leaks
+        // under the sanitizers although it is not ours.
+        static SDL_Window* const shared = [] {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return static_cast<SDL_Window*>(nullptr);
+            SdlGlContext::setWindowAttributes();
+            return SDL_CreateWindow("render test", 0, 0, 64, 48, SDL_WINDOW_OPENGL);
+        }();
+        window = shared;
+        if (!window) GTEST_SKIP() << "no SDL GL window: " << SDL_GetError();
     }
     SDL_Window* window = nullptr;
-    bool videoUp = false;
 };
 
 TEST_F(SdlGlContextTest, DrawsIntoTheWindowFramebuffer) {
