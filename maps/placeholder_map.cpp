@@ -8,6 +8,10 @@
 #include "engine/widgets/menu.h"
 #include "navigation/second_scene.h"
 
+namespace {
+constexpr int kBackTag = 1;
+}
+
 PlaceholderMap::~PlaceholderMap() {
     removeAllChildren();
     px::TextureCache::current().removeUnusedTextures();
@@ -29,14 +33,23 @@ bool PlaceholderMap::init(int number, px::Color4B background) {
                                           [this](px::Ref* sender) { MenuCallback(sender); });
     back->setPosition(100, visible.height - 80);
     back->setScale(director->screenFitFactor());
+    back->setTag(kBackTag);
     auto menu = px::Menu::create({back.get()});
     menu->setPosition(0, 0);
-    addChild(menu, 2);
+    addChild(menu, 5);
     return true;
 }
 
-void PlaceholderMap::MenuCallback(px::Ref*) {
+void PlaceholderMap::onExit() {
+    px::AudioPlayer::current().stopAllEffects();
+    px::AudioPlayer::current().stopBackgroundMusic(true);
+    px::Layer::onExit();
+}
+
+void PlaceholderMap::MenuCallback(px::Ref* sender) {
     px::AudioPlayer::current().playEffect("res/public/audio/a7back.mp3", false, 1, 0, 1);
+    auto* item = dynamic_cast<px::Node*>(sender);
+    if (!item || item->getTag() != kBackTag) return;
     Global::getInstance()->setChooseEnterType(ENTER_RETURN);
     px::Director::getInstance()->replaceScene(SecondScene::createScene());
 }

@@ -9,6 +9,9 @@
 class PlaceholderMap : public px::Layer {
   public:
     ~PlaceholderMap() override;
+    // Leaving stops the effects and the music, as every map does.
+    void onExit() override;
+    // The back button (tag 1): back to the world chooser, entered on the way back.
     void MenuCallback(px::Ref* sender);
 
   protected:
