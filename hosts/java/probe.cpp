@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app_work_api.h"
@@ -54,6 +55,13 @@ JNIEXPORT void JNICALL Java_com_vellomir_pebblox_test_Probe_countEvents(JNIEnv* 
                                                                         jbyteArray label) {
     std::string e = bytes(env, event), l = bytes(env, label);
     for (jint i = 0; i < n; ++i) AppWorkApi::umCountEventAndLabel(e.c_str(), l.c_str());
+}
+
+JNIEXPORT void JNICALL Java_com_vellomir_pebblox_test_Probe_countEventOnNativeThread(
+    JNIEnv* env, jclass, jbyteArray event) {
+    std::string e = bytes(env, event);
+    std::thread worker([&e] { AppWorkApi::umCountEvent(e.c_str()); });
+    worker.join();
 }
 
 JNIEXPORT void JNICALL Java_com_vellomir_pebblox_test_Probe_startLog(JNIEnv*, jclass) {

@@ -25,6 +25,9 @@ final class Probe {
     /** umCountEventAndLabel n times in a row inside one native call. */
     static native void countEvents(int n, byte[] event, byte[] label);
 
+    /** umCountEvent on a new native thread (attached to the VM by the bridge), joined. */
+    static native void countEventOnNativeThread(byte[] event);
+
     /** Starts collecting the game's log lines (again from empty). */
     static native void startLog();
 
