@@ -106,7 +106,8 @@ int runHeadless(const Options& options) {
         }
         std::string file = (fs::path(shotsDir) / (name + ".png")).string();
         std::string err;
-        if (!px::writeScreenshot(*off.renderer, *scene, options.width, options.height, file, &err)) {
+        if (!px::writeScreenshot(*off.renderer, *scene, options.width, options.height, file,
+                                 &err)) {
             std::fprintf(stderr, "pebblox: shot %s: %s\n", name.c_str(), err.c_str());
             return false;
         }
@@ -162,13 +163,15 @@ bool writeContactSheet(const std::string& dir, const std::vector<std::string>& n
                 error = file + ": " + img.error;
                 return false;
             }
-            auto tex = px::make<px::Texture>(img.image.width, img.image.height, img.image.rgba, file);
+            auto tex =
+                px::make<px::Texture>(img.image.width, img.image.height, img.image.rgba, file);
             keep.push_back(tex);
             int col = int(i) % cols, row = int(i) / cols;
             float cx = float(col * cellW + cellW / 2);
             float top = float(h - row * cellH);
             auto sprite = px::Sprite::createWithTexture(tex);
-            float s = std::min((cellW - 20.0f) / float(tex->width()), (cellH - 70.0f) / float(tex->height()));
+            float s = std::min((cellW - 20.0f) / float(tex->width()),
+                               (cellH - 70.0f) / float(tex->height()));
             sprite->setScale(s);
             sprite->setPosition(cx, top - 10 - float(tex->height()) * s / 2);
             root->addChild(sprite);
@@ -177,7 +180,8 @@ bool writeContactSheet(const std::string& dir, const std::vector<std::string>& n
             label->setPosition(cx, top - cellH + 30);
             root->addChild(label);
         }
-        std::string out = (fs::path(dir) / ("contact-sheet-" + std::to_string(page + 1) + ".png")).string();
+        std::string out =
+            (fs::path(dir) / ("contact-sheet-" + std::to_string(page + 1) + ".png")).string();
         if (!px::writeScreenshot(renderer, *scene, w, h, out, &error)) return false;
     }
     return true;

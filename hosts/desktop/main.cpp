@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     if (o.assets.empty()) o.assets = (programDir().parent_path() / "assets").string();
     if (o.hostDir.empty()) o.hostDir = (programDir().parent_path() / "host").string();
     if (!fs::is_directory(o.assets)) {
-        std::fprintf(stderr, "pebblox: no asset pack at %s (build it first, or pass --assets DIR)\n",
+        std::fprintf(stderr,
+                     "pebblox: no asset pack at %s (build it first, or pass --assets DIR)\n",
                      o.assets.c_str());
         return 1;
     }

@@ -26,6 +26,7 @@ Window and headless:
 Window only:
   --fullscreen        start in full screen
   --record FILE       write the session's input as a script that --script replays
+  --shots DIR         F12 saves a screenshot there (and the recorded script takes it too)
 
 Headless only:
   --headless          no window and no sound device; time is stepped, 1/60 s per frame

@@ -53,7 +53,8 @@ void Session::registerHostMethods() {
                          [this, call](const auto&) { call(ui_.playIntroMovie); });
     host_.registerMethod(cls, "sendMSG_MoreAPPClick", "()V",
                          [this, call](const auto&) { call(ui_.showMoreApps); });
-    host_.registerMethod(cls, "showShare", "()V", [this, call](const auto&) { call(ui_.showShare); });
+    host_.registerMethod(cls, "showShare", "()V",
+                         [this, call](const auto&) { call(ui_.showShare); });
     host_.registerMethod(cls, "sendMSG_ColoseAPPDialog", "()V",
                          [this, call](const auto&) { call(ui_.showExitDialog); });
     host_.registerMethod(cls, "stopPlaySound", "()V",
@@ -82,7 +83,8 @@ void Session::analytics(const std::string& event, const std::string* label) {
 bool Session::launch(px::Renderer* renderer) {
     if (!error_.empty()) return false;
     std::error_code ec;
-    fs::path data = options_.dataDir.empty() ? fs::path(defaultDataDir()) : fs::path(options_.dataDir);
+    fs::path data =
+        options_.dataDir.empty() ? fs::path(defaultDataDir()) : fs::path(options_.dataDir);
     fs::create_directories(data, ec);
     if (!fs::is_directory(data)) {
         error_ = "cannot use data directory " + data.string() + ": " + ec.message();
@@ -146,7 +148,8 @@ void Session::frames(int n) {
 }
 
 void Session::waitSeconds(double s) {
-    int n = int(std::ceil(s / kFrame - 1e-6));
+    // Whole frames; a recorded wait printed with a rounded last digit still names its frame.
+    int n = int(std::ceil(s / kFrame - 1e-3));
     if (s > 0 && n < 1) n = 1;
     frames(n);
 }
@@ -155,15 +158,23 @@ bool Session::run(const ScriptCommand& c, const std::function<bool(const std::st
     px::Director& d = game_->director();
     auto pt = [&](size_t i) { return px::Vec2{float(c.numbers[i]), float(c.numbers[i + 1])}; };
     switch (c.op) {
-        case ScriptOp::Wait: waitSeconds(c.numbers[0]); break;
+        case ScriptOp::Wait:
+            waitSeconds(c.numbers[0]);
+            break;
         case ScriptOp::Tap:
             d.touchBegan(0, pt(0));
             frames(1);
             d.touchEnded(0, pt(0));
             break;
-        case ScriptOp::Press: d.touchBegan(0, pt(0)); break;
-        case ScriptOp::Move: d.touchMoved(0, pt(0)); break;
-        case ScriptOp::Release: d.touchEnded(0, pt(0)); break;
+        case ScriptOp::Press:
+            d.touchBegan(0, pt(0));
+            break;
+        case ScriptOp::Move:
+            d.touchMoved(0, pt(0));
+            break;
+        case ScriptOp::Release:
+            d.touchEnded(0, pt(0));
+            break;
         case ScriptOp::Drag: {
             px::Vec2 a = pt(0), b = pt(2);
             int n = std::max(1, int(std::ceil(c.numbers[4] / kFrame - 1e-6)));
@@ -179,12 +190,24 @@ bool Session::run(const ScriptCommand& c, const std::function<bool(const std::st
             d.keyPressed(px::kKeyBack);
             d.keyReleased(px::kKeyBack);
             break;
-        case ScriptOp::Background: game_->pause(); break;
-        case ScriptOp::Foreground: game_->resume(); break;
-        case ScriptOp::MovieEnd: movieEnded(); break;
-        case ScriptOp::ShareComplete: shareCompleted(); break;
-        case ScriptOp::Close: closeRequested(); break;
-        case ScriptOp::HostMissing: host_.removeMethod(c.text); break;
+        case ScriptOp::Background:
+            game_->pause();
+            break;
+        case ScriptOp::Foreground:
+            game_->resume();
+            break;
+        case ScriptOp::MovieEnd:
+            movieEnded();
+            break;
+        case ScriptOp::ShareComplete:
+            shareCompleted();
+            break;
+        case ScriptOp::Close:
+            closeRequested();
+            break;
+        case ScriptOp::HostMissing:
+            host_.removeMethod(c.text);
+            break;
         case ScriptOp::Shot:
             if (shot && !shot(c.text)) return false;
             break;

@@ -27,7 +27,7 @@ struct HostUi {
 };
 
 class Session {
-public:
+  public:
     // player/engine2: the real sound backends (the recording ones when headless).
     Session(const Options& options, px::AudioPlayer& player, px::AudioEngine2& engine2);
     ~Session();
@@ -53,7 +53,7 @@ public:
 
     static constexpr float kFrame = 1.0f / 60.0f;
 
-private:
+  private:
     void registerHostMethods();
     void analytics(const std::string& event, const std::string* label);
 

@@ -17,6 +17,7 @@
 #include "engine/core/sprite.h"
 #include "engine/director/director.h"
 #include "engine/render/gles_renderer.h"
+#include "engine/render/screenshot.h"
 #include "engine/render/sdl_gl_context.h"
 #include "engine/text/label.h"
 #include "engine/video/video_player.h"
@@ -39,7 +40,7 @@ struct Button {
 // The host's own screens, drawn over the game: the intro movie, the exit dialog, the page of
 // more apps and the share sheet. While one is open it takes every touch.
 class HostOverlay {
-public:
+  public:
     explicit HostOverlay(float visibleWidth) : width_(visibleWidth) {}
 
     bool open() const { return scene_ != nullptr; }
@@ -63,11 +64,8 @@ public:
         auto finish = [this, ended, done] {
             if (*done) return;
             *done = true;
-            // Closing destroys the player, so leave its callback first.
-            px::Director::getInstance()->performOnGameThread([this, ended] {
-                close();
-                ended();
-            });
+            // Closing destroys the player, so the host reports the end between frames.
+            pendingEnd_ = ended;
         };
         movie->addEventListener([finish](px::VideoPlayer*, px::VideoEvent e) {
             if (e == px::VideoEvent::COMPLETED) finish();
@@ -132,6 +130,14 @@ public:
             fn();
         }
     }
+    // Reports a finished movie once no engine walk is running (between frames).
+    void deliverPending() {
+        if (!pendingEnd_) return;
+        auto ended = std::move(pendingEnd_);
+        pendingEnd_ = nullptr;
+        close();
+        ended();
+    }
     void step(float dt) {
         if (!scene_) return;
         px::RefPtr<px::Scene> keep = scene_;
@@ -142,25 +148,28 @@ public:
         for (auto& n : held) n->updateActions(dt);
     }
 
-private:
+  private:
     void label(const std::string& text, float size, px::Vec2 at, px::Color4B color) {
         auto l = px::Label::createWithTTF(text, kFont, size);
         l->setTextColor(color);
         l->setPosition(at);
         scene_->addChild(l, 1);
     }
-    void hint(const std::string& text, float y) { label(text, 36, {width_ / 2, y}, {200, 200, 200, 255}); }
+    void hint(const std::string& text, float y) {
+        label(text, 36, {width_ / 2, y}, {200, 200, 200, 255});
+    }
 
     float width_;
     px::RefPtr<px::Scene> scene_;
     std::vector<Button> buttons_;
     px::VideoPlayer* movie_ = nullptr;
     std::function<void()> onSkip_;
+    std::function<void()> pendingEnd_;
 };
 
 // Writes what the child does as a script for --script, with the game time between events.
 class Recorder {
-public:
+  public:
     explicit Recorder(const std::string& path) {
         if (path.empty()) return;
         out_.open(path);
@@ -173,11 +182,22 @@ public:
         double gap = gameTime - last_;
         if (gap > 1e-6) {
             char buf[64];
-            std::snprintf(buf, sizeof buf, "wait %.4f\n", gap);
+            std::snprintf(buf, sizeof buf, "wait %.6f\n", gap);
             out_ << buf;
         }
         last_ = gameTime;
         out_ << line << "\n";
+        out_.flush();
+    }
+    // The session's last stretch of time, so that a replay ends where this session ended.
+    void finish(double gameTime) {
+        if (!out_.is_open()) return;
+        double gap = gameTime - last_;
+        if (gap > 1e-6) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "wait %.6f\n", gap);
+            out_ << buf;
+        }
         out_.flush();
     }
     void point(double t, const char* op, px::Vec2 p) {
@@ -186,7 +206,7 @@ public:
         event(t, buf);
     }
 
-private:
+  private:
     std::ofstream out_;
     bool ok_ = false;
     double last_ = 0;
@@ -194,7 +214,7 @@ private:
 
 // The host's own sounds ("chinese", "english"), played from its folder.
 class HostSounds {
-public:
+  public:
     explicit HostSounds(std::string dir) : dir_(std::move(dir)) {}
     ~HostSounds() { stop(); }
     void play(const std::string& name) {
@@ -214,7 +234,7 @@ public:
         chunk_ = nullptr;
     }
 
-private:
+  private:
     std::string dir_;
     Mix_Chunk* chunk_ = nullptr;
     int channel_ = -1;
@@ -242,7 +262,8 @@ Viewport fitAspect(int dw, int dh, float aspect) {
 
 int runWindow(const Options& options) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "pebblox: no display available (%s); try --headless\n", SDL_GetError());
+        std::fprintf(stderr, "pebblox: no display available (%s); try --headless\n",
+                     SDL_GetError());
         return 1;
     }
     px::SdlGlContext::setWindowAttributes();
@@ -284,6 +305,7 @@ int runWindow(const Options& options) {
         double gameTime = 0;
         auto now = [&] { return gameTime; };
         bool dialogOpen = false;
+        int shotCount = 0;
 
         auto movieEnded = [&] {
             recorder.event(now(), "movie-end");
@@ -298,7 +320,8 @@ int runWindow(const Options& options) {
             if (dialogOpen) return;
             dialogOpen = true;
             overlay.showDialog("Pebblox", "Do you want to leave the game?",
-                               {{"Yes", [&] {
+                               {{"Yes",
+                                 [&] {
                                      dialogOpen = false;
                                      overlay.close();
                                      recorder.event(now(), "close");
@@ -315,7 +338,8 @@ int runWindow(const Options& options) {
         };
         ui.showShare = [&] {
             overlay.showDialog("Share Pebblox", "Tell a friend about Pebblox?",
-                               {{"Share", [&] {
+                               {{"Share",
+                                 [&] {
                                      overlay.close();
                                      // The share "completes" a moment later, as a real share
                                      // sheet reports back once the message went out.
@@ -344,6 +368,7 @@ int runWindow(const Options& options) {
         bool touching = false;
         bool background = false;
         auto last = std::chrono::steady_clock::now();
+        float pending = 0;
         Viewport vp;
         auto toDesign = [&](int wx, int wy) {
             int ww, wh, dw, dh;
@@ -377,16 +402,21 @@ int runWindow(const Options& options) {
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
                 switch (e.type) {
-                    case SDL_QUIT: quit = true; break;
+                    case SDL_QUIT:
+                        quit = true;
+                        break;
                     case SDL_MOUSEBUTTONDOWN:
-                        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                        if (e.button.button == SDL_BUTTON_LEFT &&
+                            e.button.which != SDL_TOUCH_MOUSEID)
                             pressAt(toDesign(e.button.x, e.button.y));
                         break;
                     case SDL_MOUSEMOTION:
-                        if (e.motion.which != SDL_TOUCH_MOUSEID) moveTo(toDesign(e.motion.x, e.motion.y));
+                        if (e.motion.which != SDL_TOUCH_MOUSEID)
+                            moveTo(toDesign(e.motion.x, e.motion.y));
                         break;
                     case SDL_MOUSEBUTTONUP:
-                        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                        if (e.button.button == SDL_BUTTON_LEFT &&
+                            e.button.which != SDL_TOUCH_MOUSEID)
                             releaseAt(toDesign(e.button.x, e.button.y));
                         break;
                     case SDL_FINGERDOWN:
@@ -394,7 +424,8 @@ int runWindow(const Options& options) {
                     case SDL_FINGERUP: {
                         int ww, wh;
                         SDL_GetWindowSize(window, &ww, &wh);
-                        px::Vec2 p = toDesign(int(e.tfinger.x * float(ww)), int(e.tfinger.y * float(wh)));
+                        px::Vec2 p =
+                            toDesign(int(e.tfinger.x * float(ww)), int(e.tfinger.y * float(wh)));
                         if (e.type == SDL_FINGERDOWN) pressAt(p);
                         if (e.type == SDL_FINGERMOTION) moveTo(p);
                         if (e.type == SDL_FINGERUP) releaseAt(p);
@@ -403,6 +434,25 @@ int runWindow(const Options& options) {
                     case SDL_KEYDOWN:
                     case SDL_KEYUP: {
                         SDL_Keycode k = e.key.keysym.sym;
+                        if (k == SDLK_F12) {
+                            if (e.type == SDL_KEYUP && !options.shots.empty()) {
+                                // F12 saves what the game shows, at the launch size.
+                                std::string name = "shot-" + std::to_string(++shotCount);
+                                std::error_code ec;
+                                fs::create_directories(options.shots, ec);
+                                std::string file =
+                                    (fs::path(options.shots) / (name + ".png")).string();
+                                px::RefPtr<px::Scene> empty = px::Scene::create();
+                                px::Scene* s = director->getRunningScene();
+                                std::string err;
+                                if (!px::writeScreenshot(*renderer, s ? *s : *empty, options.width,
+                                                         options.height, file, &err))
+                                    std::fprintf(stderr, "pebblox: screenshot: %s\n", err.c_str());
+                                else
+                                    recorder.event(now(), "shot " + name);
+                            }
+                            break;
+                        }
                         bool back = k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK;
                         if (overlay.open()) {
                             if (e.type == SDL_KEYUP) overlay.key();
@@ -422,7 +472,8 @@ int runWindow(const Options& options) {
                             recorder.event(now(), "background");
                             session.game().pause();
                         } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED ||
-                                    e.window.event == SDL_WINDOWEVENT_SHOWN) && background) {
+                                    e.window.event == SDL_WINDOWEVENT_SHOWN) &&
+                                   background) {
                             background = false;
                             recorder.event(now(), "foreground");
                             session.game().resume();
@@ -432,18 +483,29 @@ int runWindow(const Options& options) {
                         recorder.event(now(), "share-complete");
                         session.shareCompleted();
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
             }
             if (quit) break;
+            overlay.deliverPending();
             auto t = std::chrono::steady_clock::now();
             float dt = std::chrono::duration<float>(t - last).count();
             last = t;
-            dt = std::min(dt, 0.1f);
-            // The game steps on the frame interval; the window's vsync paces it.
-            session.game().step(Session::kFrame);
-            if (!background) gameTime += Session::kFrame;
-            overlay.step(dt);
+            // The game advances in fixed 1/60 s frames, as many as the real time asks for (a few
+            // at most after a stall), so that a recorded session replays frame for frame.
+            pending += std::min(dt, 0.1f);
+            int steps = 0;
+            while (pending >= Session::kFrame * 0.999f && steps < 6) {
+                pending -= Session::kFrame;
+                ++steps;
+                session.game().step(Session::kFrame);
+                if (!background) gameTime += Session::kFrame;
+                overlay.step(Session::kFrame);
+                overlay.deliverPending();
+                if (!session.game().isRunning()) break;
+            }
+            if (steps == 6) pending = 0;
             if (!session.game().isRunning()) break;
 
             int dw, dh;
@@ -459,12 +521,14 @@ int runWindow(const Options& options) {
             setup.viewportHeight = vp.h;
             setup.clearColor = {0, 0, 0, 255};
             renderer->beginFrame(setup);
-            if (px::Scene* s = director->getRunningScene()) s->visit(*renderer, px::Affine::identity(), 255);
+            if (px::Scene* s = director->getRunningScene())
+                s->visit(*renderer, px::Affine::identity(), 255);
             if (px::Scene* o = overlay.scene()) o->visit(*renderer, px::Affine::identity(), 255);
             renderer->endFrame();
             context->swapBuffers();
-            if (!context->vsync()) SDL_Delay(16);
+            if (!context->vsync()) SDL_Delay(4);
         }
+        recorder.finish(now());
         overlay.close();
         shutdownGame();
     }

@@ -7,7 +7,7 @@
 
 namespace pebblox {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 Trace::Trace(const std::string& path, std::function<double()> clock) : clock_(std::move(clock)) {
     if (path.empty()) return;

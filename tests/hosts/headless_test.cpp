@@ -1,0 +1,202 @@
+// Runs the desktop program headlessly, as a user or a script would, and reads what it wrote.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/resources/image.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+fs::path buildDir() {
+    const char* b = std::getenv("PEBBLOX_BUILD_DIR");
+    return b ? fs::path(b) : fs::current_path();
+}
+
+struct Outcome {
+    int status = -1;
+    std::string err;
+};
+
+// Runs build/bin/pebblox with the arguments; stderr is captured.
+Outcome pebblox(const std::vector<std::string>& args, const fs::path& dir) {
+    std::vector<std::string> all = {(buildDir() / "bin" / "pebblox").string()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    fs::path errFile = dir / "stderr.txt";
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    Outcome r;
+    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) {
+        int st = 0;
+        waitpid(pid, &st, 0);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128;
+    }
+    posix_spawn_file_actions_destroy(&fa);
+    std::ifstream in(errFile);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    r.err = ss.str();
+    return r;
+}
+
+std::vector<json> readTrace(const fs::path& file) {
+    std::vector<json> out;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) out.push_back(json::parse(line));
+    return out;
+}
+
+struct Headless : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        ASSERT_TRUE(fs::is_directory(buildDir() / "assets"))
+            << "the asset pack is missing: build the default target first";
+        std::string t = (fs::temp_directory_path() / "pebblox-headless-XXXXXX").string();
+        dir = mkdtemp(t.data());
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+        return dir / name;
+    }
+    std::vector<std::string> common() {
+        return {"--headless", "--data-dir", (dir / "data").string(), "--clock", "1503043061",
+                "--seed",     "7"};
+    }
+};
+
+TEST_F(Headless, ScriptedVisitTracesScenesSoundsAndHostCallsInOrder) {
+    auto script = write("visit.script",
+                        "wait 0.5\nmovie-end\nwait 1\nexpect-scene MainScene\n"
+                        "tap 960 420\nwait 1\nexpect-scene SecondScene\n");
+    auto args = common();
+    args.insert(args.end(), {"--script", script.string(), "--trace", (dir / "t.jsonl").string()});
+    Outcome r = pebblox(args, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto trace = readTrace(dir / "t.jsonl");
+    std::vector<std::string> scenes;
+    double titleAt = -1, chooserAt = -1, movieAsked = -1, balloonSound = -1, music = -1;
+    for (auto& e : trace) {
+        ASSERT_TRUE(e.contains("t")) << e.dump();
+        std::string kind = e["kind"];
+        double t = e["t"];
+        if (kind == "scene") {
+            scenes.push_back(e["name"]);
+            if (e["name"] == "MainScene") titleAt = t;
+            if (e["name"] == "SecondScene") chooserAt = t;
+        }
+        if (kind == "host" && e["method"] == "sendMSG_PlayVedio" && movieAsked < 0) movieAsked = t;
+        if (kind == "audio" && e.value("path", "") == "res/mainScene/audio/main_qiqiu.mp3")
+            balloonSound = t;
+        if (kind == "audio" && e["op"] == "playBackgroundMusic" && music < 0) music = t;
+    }
+    EXPECT_EQ(scenes, (std::vector<std::string>{"MainScene", "SecondScene"}));
+    EXPECT_EQ(movieAsked, 0.0) << "the movie is asked for at launch";
+    EXPECT_NEAR(titleAt, 0.5, 0.05) << "the title runs once the movie has ended";
+    EXPECT_NEAR(music, titleAt, 0.05);
+    ASSERT_GT(balloonSound, titleAt);
+    EXPECT_NEAR(chooserAt - balloonSound, 0.7, 0.05) << "the chooser follows the balloon tap";
+}
+
+TEST_F(Headless, ScreenshotsDecodeAndShowTheTitleSky) {
+    auto script = write("shot.script", "movie-end\nwait 0.5\nshot title\n");
+    auto args = common();
+    args.insert(args.end(), {"--script", script.string(), "--shots", (dir / "shots").string(),
+                             "--size", "480x320"});
+    Outcome r = pebblox(args, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream in(dir / "shots" / "title.png", std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    px::ImageResult img = px::decodePng(bytes.data(), bytes.size());
+    ASSERT_TRUE(img.ok()) << img.error;
+    EXPECT_EQ(img.image.width, 480);
+    EXPECT_EQ(img.image.height, 320);
+    // The top-left corner is sky: a light cyan, as the title's sky is.
+    const uint8_t* corner = &img.image.rgba[(size_t(5) * 480 + 5) * 4];
+    EXPECT_GE(corner[1], 230);
+    EXPECT_GE(corner[2], 220);
+    EXPECT_LE(corner[0], 215);
+    // And the red balloon is there.
+    int red = 0;
+    for (size_t i = 0; i < img.image.rgba.size(); i += 4)
+        red += img.image.rgba[i] > 200 && img.image.rgba[i + 1] < 90 && img.image.rgba[i + 2] < 90;
+    EXPECT_GT(red, 200);
+}
+
+TEST_F(Headless, BadScriptNamesTheLineExitsTwoAndWritesNothing) {
+    auto script = write("bad.script", "movie-end\nwait 1\ntap 1 two\n");
+    auto args = common();
+    args.insert(args.end(), {"--script", script.string()});
+    Outcome r = pebblox(args, dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "data" / "store.sqlite"));
+}
+
+TEST_F(Headless, FailedExpectationStopsWithStatusOne) {
+    auto script = write("expect.script", "wait 0.5\nexpect-scene MainScene\n");
+    auto args = common();
+    args.insert(args.end(), {"--script", script.string()});
+    Outcome r = pebblox(args, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("expected scene MainScene"), std::string::npos) << r.err;
+}
+
+TEST_F(Headless, DataDirectoryKeepsItsFilesAcrossRuns) {
+    // The parents' button sends the "parent" analytics event; each run appends one line.
+    auto script = write("parent.script", "movie-end\nwait 0.5\ntap 1800 1180\nwait 0.5\n");
+    auto args = common();
+    args.insert(args.end(), {"--script", script.string()});
+    ASSERT_EQ(pebblox(args, dir).status, 0);
+    ASSERT_EQ(pebblox(args, dir).status, 0);
+    EXPECT_TRUE(fs::exists(dir / "data" / "store.sqlite"));
+    std::ifstream in(dir / "data" / "analytics.jsonl");
+    std::vector<json> events;
+    for (std::string line; std::getline(in, line);) events.push_back(json::parse(line));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0]["event"], "parent");
+    EXPECT_EQ(events[1]["event"], "parent");
+}
+
+TEST_F(Headless, CommandLineErrorsAreOneLineAndStatusTwo) {
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--size", "12"},
+                                         {"--frobnicate"},
+                                         {"--script", "x"},
+                                         {"--clock", "soon"}}) {
+        Outcome r = pebblox(bad, dir);
+        EXPECT_EQ(r.status, 2) << bad[0];
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+TEST_F(Headless, DemoWritesItsScreenshotsAndAContactSheet) {
+    auto args = common();
+    args.insert(args.end(), {"--demo", "--shots", (dir / "demo").string(), "--size", "480x320"});
+    Outcome r = pebblox(args, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "demo" / "01-title.png"));
+    EXPECT_TRUE(fs::exists(dir / "demo" / "contact-sheet-1.png"));
+}
+
+}  // namespace
