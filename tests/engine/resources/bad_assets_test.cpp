@@ -172,7 +172,7 @@ TEST(BadAssets, DamagedCopiesLoadOrFailCleanly) {
     // Every copy either reads as a well-formed result or gives an error naming the file;
     // nothing may crash or read out of bounds (the sanitizer build checks the latter).
     std::vector<uint8_t> png = testing::encodePng([] {
-        testing::PngSpec s;
+        testing::PngPicture s;
         s.width = 9;
         s.height = 7;
         s.colorType = 3;  // palette

@@ -11,7 +11,7 @@ namespace px {
 namespace {
 
 using testing::encodePng;
-using testing::PngSpec;
+using testing::PngPicture;
 
 struct Rgba {
     uint8_t r, g, b, a;
@@ -106,19 +106,19 @@ TEST(ImageDecode, EveryColourTypeBecomesRgba8TopRowFirst) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PngSpec spec;
-        spec.width = kW;
-        spec.height = kH;
-        spec.colorType = c.colorType;
-        spec.bitDepth = c.bitDepth;
-        spec.interlaced = c.interlaced;
-        spec.writeGamma = c.gamma;
+        PngPicture pic;
+        pic.width = kW;
+        pic.height = kH;
+        pic.colorType = c.colorType;
+        pic.bitDepth = c.bitDepth;
+        pic.interlaced = c.interlaced;
+        pic.writeGamma = c.gamma;
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) {
                 auto s = c.samples(pixelAt(x, y));
-                spec.samples.insert(spec.samples.end(), s.begin(), s.end());
+                pic.samples.insert(pic.samples.end(), s.begin(), s.end());
             }
-        std::vector<uint8_t> file = encodePng(spec);
+        std::vector<uint8_t> file = encodePng(pic);
         ImageResult r = decodePng(file.data(), file.size());
         ASSERT_TRUE(r.ok()) << r.error;
         ASSERT_EQ(r.image.width, kW);
@@ -148,17 +148,17 @@ TEST(ImageDecode, PalettePicturesWithAndWithoutTransparency) {
                  {"palette 2", 2, false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PngSpec spec;
-        spec.width = kW;
-        spec.height = kH;
-        spec.colorType = PNG_COLOR_TYPE_PALETTE;
-        spec.bitDepth = c.bitDepth;
-        spec.interlaced = c.interlaced;
-        spec.paletteRgb = kPalette;
-        if (c.alpha) spec.paletteAlpha = kPaletteAlpha;
+        PngPicture pic;
+        pic.width = kW;
+        pic.height = kH;
+        pic.colorType = PNG_COLOR_TYPE_PALETTE;
+        pic.bitDepth = c.bitDepth;
+        pic.interlaced = c.interlaced;
+        pic.paletteRgb = kPalette;
+        if (c.alpha) pic.paletteAlpha = kPaletteAlpha;
         for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) spec.samples.push_back(uint16_t((x + y) % 4));
-        std::vector<uint8_t> file = encodePng(spec);
+            for (int x = 0; x < kW; ++x) pic.samples.push_back(uint16_t((x + y) % 4));
+        std::vector<uint8_t> file = encodePng(pic);
         ImageResult r = decodePng(file.data(), file.size());
         ASSERT_TRUE(r.ok()) << r.error;
         for (int y = 0; y < kH; ++y)

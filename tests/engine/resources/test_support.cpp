@@ -80,24 +80,24 @@ int channelsOf(int colorType) {
 }  // namespace
 
 // A writer failure is a broken test, so libpng's default handler (abort) is kept.
-std::vector<uint8_t> encodePng(const PngSpec& spec) {
+std::vector<uint8_t> encodePng(const PngPicture& pic) {
     std::vector<uint8_t> out;
-    int channels = channelsOf(spec.colorType);
-    size_t bitsPerRow = size_t(spec.width) * size_t(channels) * size_t(spec.bitDepth);
+    int channels = channelsOf(pic.colorType);
+    size_t bitsPerRow = size_t(pic.width) * size_t(channels) * size_t(pic.bitDepth);
     size_t rowBytes = (bitsPerRow + 7) / 8;
-    std::vector<uint8_t> packed(rowBytes * size_t(spec.height), 0);
-    for (int y = 0; y < spec.height; ++y) {
+    std::vector<uint8_t> packed(rowBytes * size_t(pic.height), 0);
+    for (int y = 0; y < pic.height; ++y) {
         uint8_t* row = &packed[size_t(y) * rowBytes];
-        for (int i = 0; i < spec.width * channels; ++i) {
-            uint16_t v = spec.samples.at(size_t(y) * size_t(spec.width * channels) + size_t(i));
-            if (spec.bitDepth == 16) {
+        for (int i = 0; i < pic.width * channels; ++i) {
+            uint16_t v = pic.samples.at(size_t(y) * size_t(pic.width * channels) + size_t(i));
+            if (pic.bitDepth == 16) {
                 row[i * 2] = uint8_t(v >> 8);
                 row[i * 2 + 1] = uint8_t(v & 0xff);
-            } else if (spec.bitDepth == 8) {
+            } else if (pic.bitDepth == 8) {
                 row[i] = uint8_t(v);
             } else {
-                size_t bit = size_t(i) * size_t(spec.bitDepth);
-                int shift = 8 - spec.bitDepth - int(bit % 8);
+                size_t bit = size_t(i) * size_t(pic.bitDepth);
+                int shift = 8 - pic.bitDepth - int(bit % 8);
                 row[bit / 8] = uint8_t(row[bit / 8] | (v << shift));
             }
         }
@@ -105,20 +105,20 @@ std::vector<uint8_t> encodePng(const PngSpec& spec) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, appendToVector, flushNothing);
-    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bitDepth,
-                 spec.colorType, spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, png_uint_32(pic.width), png_uint_32(pic.height), pic.bitDepth,
+                 pic.colorType, pic.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
-    for (size_t i = 0; i + 2 < spec.paletteRgb.size(); i += 3)
-        palette.push_back({spec.paletteRgb[i], spec.paletteRgb[i + 1], spec.paletteRgb[i + 2]});
+    for (size_t i = 0; i + 2 < pic.paletteRgb.size(); i += 3)
+        palette.push_back({pic.paletteRgb[i], pic.paletteRgb[i + 1], pic.paletteRgb[i + 2]});
     if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
-    if (!spec.paletteAlpha.empty())
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), int(spec.paletteAlpha.size()), nullptr);
-    if (spec.writeGamma) png_set_gAMA(png, info, 1.0);
+    if (!pic.paletteAlpha.empty())
+        png_set_tRNS(png, info, pic.paletteAlpha.data(), int(pic.paletteAlpha.size()), nullptr);
+    if (pic.writeGamma) png_set_gAMA(png, info, 1.0);
     png_write_info(png, info);
-    if (spec.interlaced) png_set_interlace_handling(png);
-    std::vector<png_bytep> rows(size_t(spec.height));
-    for (int y = 0; y < spec.height; ++y) rows[size_t(y)] = &packed[size_t(y) * rowBytes];
+    if (pic.interlaced) png_set_interlace_handling(png);
+    std::vector<png_bytep> rows(size_t(pic.height));
+    for (int y = 0; y < pic.height; ++y) rows[size_t(y)] = &packed[size_t(y) * rowBytes];
     png_write_image(png, rows.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
@@ -126,11 +126,11 @@ std::vector<uint8_t> encodePng(const PngSpec& spec) {
 }
 
 std::vector<uint8_t> solidPng(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    for (int i = 0; i < width * height; ++i) spec.samples.insert(spec.samples.end(), {r, g, b, a});
-    return encodePng(spec);
+    PngPicture pic;
+    pic.width = width;
+    pic.height = height;
+    for (int i = 0; i < width * height; ++i) pic.samples.insert(pic.samples.end(), {r, g, b, a});
+    return encodePng(pic);
 }
 
 }  // namespace px::testing

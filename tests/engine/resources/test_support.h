@@ -48,7 +48,7 @@ class LogCapture {
 
 // A PNG to write: `samples` holds width x height x channels values, rows top to bottom, in
 // the file's own colour type (palette indices for a palette picture) and bit depth.
-struct PngSpec {
+struct PngPicture {
     int width = 1;
     int height = 1;
     int colorType = 6;  // PNG_COLOR_TYPE_RGBA
@@ -59,7 +59,7 @@ struct PngSpec {
     std::vector<uint8_t> paletteAlpha;  // tRNS entries for a palette picture
     bool writeGamma = false;            // adds a gAMA chunk of 1.0 (linear), which must not matter
 };
-std::vector<uint8_t> encodePng(const PngSpec& spec);
+std::vector<uint8_t> encodePng(const PngPicture& pic);
 // A width x height RGBA8 picture filled with one colour.
 std::vector<uint8_t> solidPng(int width, int height, uint8_t r, uint8_t g, uint8_t b,
                               uint8_t a = 255);
