@@ -59,6 +59,11 @@ void Carousel::settle(float move, float scale, float reenable) {
                              })));
 }
 
+void Carousel::snapBack() {
+    acceptsTouches = false;
+    settle(carouselConfig.snapMove, carouselConfig.snapScale, carouselConfig.snapReenable);
+}
+
 void Carousel::changeSpritePosition(float dx) {
     for (int t = 1; t <= carouselConfig.itemCount; ++t)
         if (px::Node* node = item(t)) node->setPositionX(node->getPositionX() + dx);
@@ -115,8 +120,7 @@ void Carousel::carouselTouchEnded(px::Touch& touch) {
     if (std::fabs(d) < carouselConfig.tapDistance) {
         carouselTap(end);
     } else if (moveArmed) {
-        acceptsTouches = false;
-        settle(carouselConfig.snapMove, carouselConfig.snapScale, carouselConfig.snapReenable);
+        snapBack();
     } else {
         moveArmed = true;
     }
@@ -125,8 +129,7 @@ void Carousel::carouselTouchEnded(px::Touch& touch) {
 void Carousel::carouselTouchCancelled(px::Touch&) {
     if (carouselLocked) return;
     if (moveArmed) {
-        acceptsTouches = false;
-        settle(carouselConfig.snapMove, carouselConfig.snapScale, carouselConfig.snapReenable);
+        snapBack();
     } else {
         moveArmed = true;
     }

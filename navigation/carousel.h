@@ -53,6 +53,9 @@ class Carousel {
     void changeSpritePosition(float dx);
     // Sets every item's scale at once from where it stands.
     void adjustSpriteScale();
+    // Sends the items back to their slots after a drag too short for a step; touches come
+    // back after the snap-back delay. Owners with their own touch end call it too.
+    void snapBack();
 
     bool carouselTouchBegan(px::Touch& touch);
     void carouselTouchMoved(px::Touch& touch);

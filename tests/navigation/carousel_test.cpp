@@ -169,5 +169,79 @@ TEST_F(CarouselTest, CancelledDragGoesBackToTheSlotsAndRearms) {
     }
 }
 
+// An owner with the jigsaw chooser's numbers: four items on five slots, one always empty.
+class JigsawOwner : public px::Layer, public Carousel {
+  public:
+    explicit JigsawOwner(float s) : Carousel(this) {
+        slotPositions = {
+            {-860 * s, 640}, {50 * s, 640}, {960 * s, 640}, {1870 * s, 640}, {2730 * s, 640}};
+        CarouselConfig& c = carouselConfig;
+        c.itemCount = 4;
+        c.wrapBelowIndex = 3;
+        c.wrapBelowPoint = {2730, 640};  // k = 1 on a 3:2 frame
+        c.wrapAboveIndex = 1;
+        c.wrapAbovePoint = {-860, 640};
+        c.stepSound = "res/game_jigsaw/audio/a6change.mp3";
+        c.stepSoundFirst = true;
+        c.stepReenable = c.snapReenable = 0.5f;
+        c.sideScale = 0.65f;
+        c.fullMin = c.restMin = 100;
+        c.fullMax = c.restMax = 1870;
+        c.dragMin = 100 * s;
+        c.dragMax = 1820 * s;
+        c.centreX = 960 * s;
+        c.dragDivisor = 910;
+        c.dragShrink = 0.35f;
+        slotIndex = {1, 2, 3, 4};
+        for (int t = 1; t <= 4; ++t) {
+            auto item = px::Sprite::createSolid({300, 300}, {90, 90, 200});
+            item->setPosition(slotPositions[size_t(t)]);
+            addChild(item, 1, t);
+        }
+        adjustSpriteScale();
+        acceptsTouches = true;
+        auto l = std::make_shared<px::TouchListener>();
+        l->onBegan = [this](px::Touch& t) { return carouselTouchBegan(t); };
+        l->onMoved = [this](px::Touch& t) { carouselTouchMoved(t); };
+        l->onEnded = [this](px::Touch& t) { carouselTouchEnded(t); };
+        addTouchListener(l);
+    }
+    void carouselTap(px::Vec2) override { ++taps; }
+    int taps = 0;
+};
+
+TEST_F(CarouselTest, JigsawNumbersKeepTheVisibleSlotsFilledAndWaitHalfASecond) {
+    boot();
+    auto scene = px::Scene::create();
+    auto owner = px::make<JigsawOwner>(1.0f);
+    scene->addChild(owner);
+    start(scene);
+    EXPECT_FLOAT_EQ(h->find({1})->getScale(), 0.65f);
+    EXPECT_FLOAT_EQ(h->find({2})->getScale(), 1.0f);
+    EXPECT_FLOAT_EQ(h->find({3})->getScale(), 1.0f);  // the resting band includes its edge
+
+    // Following the finger: 910 away from the centre takes 0.35 off.
+    dragBy(900, -150, 2);
+    EXPECT_NEAR(h->find({2})->getScale(), 1.0f - (150.0f / 910.0f) * 0.35f, 1e-4);
+    h->release({750, 730});
+    h->advance(0.55);
+
+    for (const std::vector<int>& expected : {std::vector<int>{0, 1, 2, 3}, {3, 0, 1, 2}}) {
+        dragBy(900, -200, 2);
+        EXPECT_EQ(owner->slotIndex, expected);
+        h->release({700, 730});
+        h->advance(0.45);
+        EXPECT_FALSE(owner->acceptsTouches);
+        h->advance(0.1);
+        EXPECT_TRUE(owner->acceptsTouches);
+    }
+    // Item 1 came round from the far right to the slot right of the centre.
+    EXPECT_EQ(h->find({1})->getPosition(), px::Vec2(1870, 640));
+    EXPECT_FLOAT_EQ(h->find({1})->getScale(), 0.65f);
+    EXPECT_FLOAT_EQ(h->find({4})->getScale(), 1.0f);
+    EXPECT_EQ(effectCount("res/game_jigsaw/audio/a6change.mp3"), 2u);
+    EXPECT_EQ(owner->taps, 0);
+}
+
 }  // namespace
 }  // namespace pebblox_test
