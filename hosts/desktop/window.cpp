@@ -179,25 +179,14 @@ class Recorder {
     bool ok() const { return ok_ || !out_.is_open(); }
     void event(double gameTime, const std::string& line) {
         if (!out_.is_open()) return;
-        double gap = gameTime - last_;
-        if (gap > 1e-6) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "wait %.6f\n", gap);
-            out_ << buf;
-        }
-        last_ = gameTime;
+        waitUntil(gameTime);
         out_ << line << "\n";
         out_.flush();
     }
     // The session's last stretch of time, so that a replay ends where this session ended.
     void finish(double gameTime) {
         if (!out_.is_open()) return;
-        double gap = gameTime - last_;
-        if (gap > 1e-6) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "wait %.6f\n", gap);
-            out_ << buf;
-        }
+        waitUntil(gameTime);
         out_.flush();
     }
     void point(double t, const char* op, px::Vec2 p) {
@@ -207,6 +196,15 @@ class Recorder {
     }
 
   private:
+    void waitUntil(double gameTime) {
+        double gap = gameTime - last_;
+        if (gap > 1e-6) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "wait %.6f\n", gap);
+            out_ << buf;
+        }
+        last_ = gameTime;
+    }
     std::ofstream out_;
     bool ok_ = false;
     double last_ = 0;
