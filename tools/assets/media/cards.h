@@ -1,4 +1,4 @@
-// Reading the card names and voice file names from cardList.plist (Part 5.1).
+// Reading the card names and voice file names from cardList.plist.
 #pragma once
 
 #include <filesystem>

@@ -113,7 +113,8 @@ const std::vector<Effect>& effects() {
 
 const std::vector<VoiceLine>& voiceLines() {
     // Who speaks: Pipsy, the mascot of the world chooser and of the popcorn game.
-    // Limits: the wait after the line starts (Parts 2.2, 4.1); 0 where the spec sets none.
+    // Limits: how long the game waits after the line starts (world chooser, popcorn game); 0 where
+    // the game sets no wait.
     static const std::vector<VoiceLine> lines = {
         // World chooser reaction 1 (shy): greets the child who is back.
         {"res/public/audio/haoxiangni_c.mp3", Lang::Chinese, "嗨，小朋友！我好想你呀！", 5.0},

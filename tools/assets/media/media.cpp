@@ -447,7 +447,7 @@ std::string fontReadme() {
     std::ostringstream r;
     r << "Fonts of the Pebblox asset pack\n"
       << "===============================\n\n"
-      << "The card album (Part 5.2) asks for two fonts by name. The pack ships free fonts from "
+      << "The card album asks for two fonts by name. The pack ships free fonts from "
          "Debian\n"
       << "packages under those names; the generator copies them byte for byte.\n\n";
     for (const Font& f : fonts()) {
