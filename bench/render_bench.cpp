@@ -39,7 +39,7 @@ constexpr int kAtlasCells = 8;     // 8 x 8 cells in a 512 x 512 atlas
 constexpr int kManyTextures = 20;  // textures of the interleaved case
 
 // One sprite of the test picture, made by a seeded generator so every run draws the same.
-struct SpriteSpec {
+struct SpritePlan {
     float x, y, rotation, scale;
     int texture;    // index into the texture list
     px::Rect rect;  // texture pixels, origin top-left
@@ -111,12 +111,12 @@ struct World {
 
 enum Kind { kAtlas = 0, kTwentyTextures = 1 };
 
-std::vector<SpriteSpec> makeSprites(Kind kind, int n) {
+std::vector<SpritePlan> makeSprites(Kind kind, int n) {
     Lcg rng{uint32_t(1234 + n + kind * 7)};
-    std::vector<SpriteSpec> out(static_cast<size_t>(n));
+    std::vector<SpritePlan> out(static_cast<size_t>(n));
     const float visibleWidth = px::kDesignHeight * kWidth / kHeight;
     for (int i = 0; i < n; ++i) {
-        SpriteSpec& s = out[size_t(i)];
+        SpritePlan& s = out[size_t(i)];
         s.x = rng.next() * visibleWidth;
         s.y = rng.next() * px::kDesignHeight;
         s.rotation = rng.next() * 360.f;
@@ -134,22 +134,22 @@ std::vector<SpriteSpec> makeSprites(Kind kind, int n) {
     return out;
 }
 
-const px::Texture* textureOf(const World& w, const SpriteSpec& s) {
+const px::Texture* textureOf(const World& w, const SpritePlan& s) {
     return s.texture < 0 ? w.atlas.get() : w.textures[size_t(s.texture)].get();
 }
 
-int textureChanges(const World& w, const std::vector<SpriteSpec>& specs) {
+int textureChanges(const World& w, const std::vector<SpritePlan>& plans) {
     int changes = 0;
-    for (size_t i = 1; i < specs.size(); ++i)
-        changes += textureOf(w, specs[i]) != textureOf(w, specs[i - 1]);
+    for (size_t i = 1; i < plans.size(); ++i)
+        changes += textureOf(w, plans[i]) != textureOf(w, plans[i - 1]);
     return changes;
 }
 
 // --- the engine: a scene of sprites ---------------------------------------------------------
 
-px::RefPtr<px::Scene> buildScene(World& w, const std::vector<SpriteSpec>& specs) {
+px::RefPtr<px::Scene> buildScene(World& w, const std::vector<SpritePlan>& plans) {
     auto scene = px::Scene::create();
-    for (const SpriteSpec& s : specs) {
+    for (const SpritePlan& s : plans) {
         auto sprite = px::Sprite::createWithTexture(const_cast<px::Texture*>(textureOf(w, s)));
         sprite->setTextureRect(s.rect);
         sprite->setPosition(s.x, s.y);
@@ -191,7 +191,7 @@ struct BareLoop {
         return s;
     }
 
-    BareLoop(World& w, const std::vector<SpriteSpec>& specs) {
+    BareLoop(World& w, const std::vector<SpritePlan>& plans) {
         using namespace px::quad_shader;
         program = glCreateProgram();
         GLuint vs = shader(GL_VERTEX_SHADER, kVertex), fs = shader(GL_FRAGMENT_SHADER, kFragment);
@@ -242,7 +242,7 @@ struct BareLoop {
         for (auto& t : w.textures) many.push_back(upload(*t));
 
         // The sprite's corners: anchor at the centre, scale, then a clockwise turn.
-        for (const SpriteSpec& s : specs) {
+        for (const SpritePlan& s : plans) {
             const px::Texture* t = textureOf(w, s);
             names.push_back(s.texture < 0 ? atlasName : many[size_t(s.texture)]);
             double rad = double(s.rotation) * M_PI / 180.0;
@@ -323,25 +323,25 @@ bool ready(benchmark::State& state, World& w) {
 void Engine(benchmark::State& state, Kind kind) {
     World& w = World::get();
     if (!ready(state, w)) return;
-    auto specs = makeSprites(kind, int(state.range(0)));
-    auto scene = buildScene(w, specs);
+    auto plans = makeSprites(kind, int(state.range(0)));
+    auto scene = buildScene(w, plans);
     engineFrame(w, *scene);  // uploads the textures outside the timed frames
     for (auto _ : state) engineFrame(w, *scene);
     state.counters["draw_calls"] = w.renderer->drawCallsLastFrame();
-    state.counters["texture_changes"] = textureChanges(w, specs);
-    state.counters["sprites"] = double(specs.size());
+    state.counters["texture_changes"] = textureChanges(w, plans);
+    state.counters["sprites"] = double(plans.size());
 }
 
 void Bare(benchmark::State& state, Kind kind) {
     World& w = World::get();
     if (!ready(state, w)) return;
-    auto specs = makeSprites(kind, int(state.range(0)));
-    BareLoop loop(w, specs);
+    auto plans = makeSprites(kind, int(state.range(0)));
+    BareLoop loop(w, plans);
     int calls = loop.frame(w);
     for (auto _ : state) calls = loop.frame(w);
     state.counters["draw_calls"] = calls;
-    state.counters["texture_changes"] = textureChanges(w, specs);
-    state.counters["sprites"] = double(specs.size());
+    state.counters["texture_changes"] = textureChanges(w, plans);
+    state.counters["sprites"] = double(plans.size());
 }
 
 // Engine and bare frames alternated in one loop, so that load from other processes falls on
@@ -350,9 +350,9 @@ void Bare(benchmark::State& state, Kind kind) {
 void Paired(benchmark::State& state, Kind kind) {
     World& w = World::get();
     if (!ready(state, w)) return;
-    auto specs = makeSprites(kind, int(state.range(0)));
-    auto scene = buildScene(w, specs);
-    BareLoop loop(w, specs);
+    auto plans = makeSprites(kind, int(state.range(0)));
+    auto scene = buildScene(w, plans);
+    BareLoop loop(w, plans);
     engineFrame(w, *scene);
     int bareCalls = loop.frame(w);
     using Clock = std::chrono::steady_clock;
@@ -387,7 +387,7 @@ void Paired(benchmark::State& state, Kind kind) {
     state.counters["ratio"] = ratios[ratios.size() / 2];
     state.counters["draw_calls"] = w.renderer->drawCallsLastFrame();
     state.counters["bare_draw_calls"] = bareCalls;
-    state.counters["texture_changes"] = textureChanges(w, specs);
+    state.counters["texture_changes"] = textureChanges(w, plans);
 }
 
 // Both paths must draw the same picture, or the comparison means nothing.
@@ -395,11 +395,11 @@ void SamePicture(benchmark::State& state) {
     World& w = World::get();
     if (!ready(state, w)) return;
     for (Kind kind : {kAtlas, kTwentyTextures}) {
-        auto specs = makeSprites(kind, 500);
-        auto scene = buildScene(w, specs);
+        auto plans = makeSprites(kind, 500);
+        auto scene = buildScene(w, plans);
         engineFrame(w, *scene);
         std::vector<uint8_t> engine = w.target->readPixels();
-        BareLoop loop(w, specs);
+        BareLoop loop(w, plans);
         loop.frame(w);
         std::vector<uint8_t> bare = w.target->readPixels();
         size_t differing = 0;

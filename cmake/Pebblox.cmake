@@ -50,9 +50,12 @@ function(pebblox_test name)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE pebblox_options ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    # The variables reach each case through `cmake -E env` on its command line: a list-valued
+    # ENVIRONMENT property does not survive test discovery whole (only its first entry would).
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+        "${CMAKE_COMMAND};-E;env;PEBBLOX_SOURCE_DIR=${PROJECT_SOURCE_DIR};PEBBLOX_BUILD_DIR=${CMAKE_BINARY_DIR};${A_ENV}")
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-        PROPERTIES ENVIRONMENT "PEBBLOX_SOURCE_DIR=${PROJECT_SOURCE_DIR};PEBBLOX_BUILD_DIR=${CMAKE_BINARY_DIR};${A_ENV}"
         DISCOVERY_TIMEOUT 60)
 endfunction()
 include(GoogleTest)

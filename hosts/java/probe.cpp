@@ -2,6 +2,7 @@
 // its log, so the test can check what the game wrote and what the host received.
 #include <jni.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -9,6 +10,8 @@
 
 #include "app/app_work_api.h"
 #include "engine/platform/log.h"
+#include "engine/render/egl_surfaceless_context.h"
+#include "engine/render/offscreen_target.h"
 
 namespace {
 
@@ -30,9 +33,52 @@ std::string bytes(JNIEnv* env, jbyteArray array) {
     return out;
 }
 
+// A headless GL context with a framebuffer bound, standing in for the device's surface.
+struct Surface {
+    std::unique_ptr<px::EglSurfacelessContext> context;
+    std::unique_ptr<px::OffscreenTarget> target;
+};
+Surface& surface() {
+    static Surface* s = new Surface();  // kept to the end: no GL calls at process exit
+    return *s;
+}
+
 }  // namespace
 
 extern "C" {
+
+JNIEXPORT jboolean JNICALL Java_com_vellomir_pebblox_test_Probe_makeSurface(JNIEnv*, jclass,
+                                                                            jint width,
+                                                                            jint height) {
+    Surface& s = surface();
+    std::string error;
+    if (!s.context) s.context = px::EglSurfacelessContext::create(&error);
+    if (!s.context) {
+        px::log("probe: no GL context: %s", error.c_str());
+        return JNI_FALSE;
+    }
+    s.target = std::make_unique<px::OffscreenTarget>(width, height);
+    if (!s.target->ok()) {
+        px::log("probe: no framebuffer: %s", s.target->error().c_str());
+        return JNI_FALSE;
+    }
+    s.target->bind();
+    return JNI_TRUE;
+}
+
+JNIEXPORT jintArray JNICALL Java_com_vellomir_pebblox_test_Probe_pixel(JNIEnv* env, jclass, jint x,
+                                                                       jint y) {
+    Surface& s = surface();
+    jint rgba[4] = {-1, -1, -1, -1};
+    if (s.target && x >= 0 && y >= 0 && x < s.target->width() && y < s.target->height()) {
+        std::vector<uint8_t> pixels = s.target->readPixels();
+        size_t at = (size_t(y) * size_t(s.target->width()) + size_t(x)) * 4;
+        for (int i = 0; i < 4; ++i) rgba[i] = pixels[at + size_t(i)];
+    }
+    jintArray out = env->NewIntArray(4);
+    if (out) env->SetIntArrayRegion(out, 0, 4, rgba);
+    return out;
+}
 
 JNIEXPORT void JNICALL Java_com_vellomir_pebblox_test_Probe_callVoid(JNIEnv* env, jclass,
                                                                      jbyteArray method) {

@@ -25,7 +25,9 @@ namespace {
 constexpr const char* kToolsClass = "com/vellomir/nativetools/AndroidToolsForNative";
 
 #ifdef PEBBLOX_HAVE_GLES
-std::unique_ptr<px::GlesRenderer> gRenderer;
+// Replaced by the next nativeInit, on the thread that owns the context; never destroyed at
+// process exit, when no context is current any more.
+px::GlesRenderer* gRenderer = nullptr;
 #endif
 
 std::string utf8(JNIEnv* env, jstring s) {
@@ -43,14 +45,13 @@ std::string utf8(JNIEnv* env, jstring s) {
 // A renderer for the GL context current on this thread, or nullptr to draw nothing.
 px::Renderer* rendererForThisThread() {
 #ifdef PEBBLOX_HAVE_GLES
-    gRenderer.reset();
+    delete gRenderer;
+    gRenderer = nullptr;
     if (eglGetCurrentContext() == EGL_NO_CONTEXT) return nullptr;
-    gRenderer = std::make_unique<px::GlesRenderer>();
-    if (!gRenderer->ok()) {
-        gRenderer.reset();
-        return nullptr;
-    }
-    return gRenderer.get();
+    auto renderer = std::make_unique<px::GlesRenderer>();
+    if (!renderer->ok()) return nullptr;
+    gRenderer = renderer.release();
+    return gRenderer;
 #else
     return nullptr;
 #endif

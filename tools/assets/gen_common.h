@@ -24,7 +24,8 @@ inline Surface render(int w, int h, const DrawFn& fn, double lineWidth = 4) {
 }
 
 // Draws and writes one picture file.
-inline void picture(Pack& pack, const std::string& rel, int w, int h, const DrawFn& fn, double lineWidth = 4) {
+inline void picture(Pack& pack, const std::string& rel, int w, int h, const DrawFn& fn,
+                    double lineWidth = 4) {
     Surface s = render(w, h, fn, lineWidth);
     pack.png(rel, s.get());
 }
@@ -51,7 +52,16 @@ inline void job(std::vector<Job>& jobs, const std::string& what, std::function<v
     jobs.push_back({what, std::move(fn)});
 }
 
+// A particle system plist (formats.md), emitting upward with the given spread (gen_popcorn.cpp).
+plist::Value particleSystem(const std::string& texture, int maxParticles, double rate,
+                            double duration, double life, double lifeVar, double angleVar,
+                            double speed, double speedVar, double gravityY, double posVar,
+                            double startSize, double endSize, const double startColor[4],
+                            const double endColor[4]);
+
 // Content (y up, as the game places things) to picture (y down) for a picture of height h.
-inline double flipY(double h, double y) { return h - y; }
+inline double flipY(double h, double y) {
+    return h - y;
+}
 
 }  // namespace assets

@@ -1,5 +1,4 @@
-// What the game names in its asset tree (from the specification's Parts, as listed in
-// the shared asset inventory). The generator writes these; the checker verifies them.
+// What the game names in its asset tree. The generator writes these; the checker verifies them.
 #pragma once
 
 #include <string>
@@ -14,7 +13,7 @@ struct Picture {
     int height = 0;
 };
 
-// Numbered picture files: base + %04d + ".png", frames 1..count (Part 1.3).
+// Numbered picture files: base + %04d + ".png", frames 1..count.
 struct Sequence {
     std::string base;
     int count;
@@ -32,7 +31,7 @@ struct Armature {
     std::vector<std::string> animations;
 };
 
-// An extra picture that completes a shadow theme when a piece is placed (Part 4.2).
+// An extra picture that completes a shadow theme when a piece is placed.
 struct ThemeExtra {
     int piece;
     std::string frame;
@@ -41,7 +40,7 @@ struct ThemeExtra {
 
 struct Theme {
     std::string name;
-    int card;       // card number (Part 5.1)
+    int card;       // card number
     int minPieces;  // the extra frames name pieces up to this number
     std::vector<ThemeExtra> extras;
 };
@@ -49,8 +48,8 @@ struct Theme {
 // A map layout: the groups it must have and the tags the map looks up.
 struct LayoutGroup {
     std::string name;
-    std::vector<int> tags;   // tags that must exist in this group (empty: see anyGroupTags)
-    bool framesFromAtlas;    // true: "image" is a frame of `atlas`; false: a file in `dir`
+    std::vector<int> tags;  // tags that must exist in this group (empty: see anyGroupTags)
+    bool framesFromAtlas;   // true: "image" is a frame of `atlas`; false: a file in `dir`
 };
 
 struct Layout {
@@ -97,29 +96,29 @@ inline const std::string kCardListPlist = kCardImage + "cardList.plist";
 inline const std::string kAnimation2Plist = kMap2Anim + "animation2.plist";
 inline const std::string kPintuPlist = kJigsawImage + "pintu1.plist";
 
-// The 19 shadow themes in index order (Part 4.2).
+// The 19 shadow themes in index order.
 const std::vector<Theme>& themes();
 // "<theme>Plist.plist" in the shadow picture folder.
 std::string themeAtlas(const std::string& theme);
 
-const std::vector<Picture>& pictures();        // picture files named by path (not sequences)
-const std::vector<Sequence>& sequences();      // picture-file frame sequences
-const std::vector<Atlas>& atlases();           // every named atlas and its named frames
-const std::vector<Layout>& layouts();          // map layouts 1..3
+const std::vector<Picture>& pictures();    // picture files named by path (not sequences)
+const std::vector<Sequence>& sequences();  // picture-file frame sequences
+const std::vector<Atlas>& atlases();       // every named atlas and its named frames
+const std::vector<Layout>& layouts();      // map layouts 1..3
 const std::vector<Armature>& armatures();
-const std::vector<std::string>& particles();   // particle files; each must have a finite duration
-const std::vector<std::string>& sounds();      // music, effects and voice lines named by path
+const std::vector<std::string>& particles();  // particle files; each must have a finite duration
+const std::vector<std::string>& sounds();     // music, effects and voice lines named by path
 const std::vector<std::string>& videos();
 const std::vector<std::string>& fonts();
 
-// Map 2 place animations: the entries of "anim" that the map plays (Part 3.3).
+// Map 2 place animations: the entries of "anim" that the map plays.
 const std::vector<int>& animation2UsedEntries();
 inline constexpr int kAnimation2Entries = 11;
 inline constexpr int kCards = 20;
 inline constexpr int kJigsawPieces = 20;
 inline constexpr int kJigsawThemes = 4;
 
-// Where a town map puts things (Parts 3.2 to 3.4), for previews and geometry tests.
+// Where a town map puts things, for previews and geometry tests.
 struct Rect {
     int x, y, w, h;  // content coordinates, y up
 };
@@ -140,7 +139,7 @@ struct MapGeometry {
 const std::vector<MapGeometry>& maps();
 
 // Every concrete path above (pictures, sequence frames, plists, armatures, particles, sounds,
-// videos, fonts), sorted; the asset inventory's "expanded_file_paths".
+// videos, fonts), sorted.
 std::vector<std::string> concretePaths();
 
 // "base" + %04d + ".png".

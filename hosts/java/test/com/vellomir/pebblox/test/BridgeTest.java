@@ -177,6 +177,21 @@ public final class BridgeTest {
         steps(FRAME);
         checkScene("MainScene", "the next frame after a movie end from another thread");
 
+        // With a GL context current at start-up the game draws into it.
+        if (Probe.makeSurface(WIDTH, HEIGHT)) {
+            AndroidToolsForNative.nativeInit(WIDTH, HEIGHT, assets.getPath(), data.getPath());
+            steps(FRAME);
+            int[] empty = Probe.pixel(WIDTH / 2, 20);
+            check(empty[0] == 0 && empty[1] == 0 && empty[2] == 0,
+                    "no scene yet: the frame is cleared to black");
+            AndroidToolsForNative.nativePlayMovieEnd();
+            steps(0.1);
+            int[] title = Probe.pixel(WIDTH / 2, 20);
+            check(title[0] + title[1] + title[2] > 0, "the title scene is drawn into the context");
+        } else {
+            System.out.println("SKIPPED: drawing into a GL context: no headless GL context here");
+        }
+
         // The host's close request ends the engine at its next frame.
         onOtherThread("host-ui", AndroidToolsForNative::nativeCloseApp);
         check(AndroidToolsForNative.nativeIsRunning(), "close waits for the next frame");

@@ -28,6 +28,13 @@ final class Probe {
     /** umCountEvent on a new native thread (attached to the VM by the bridge), joined. */
     static native void countEventOnNativeThread(byte[] event);
 
+    /** Makes a headless GL context current on this thread, drawing into a width x height
+     * framebuffer; false when the machine has none. */
+    static native boolean makeSurface(int width, int height);
+
+    /** RGBA of the framebuffer's pixel (x, y), origin top left. */
+    static native int[] pixel(int x, int y);
+
     /** Starts collecting the game's log lines (again from empty). */
     static native void startLog();
 
