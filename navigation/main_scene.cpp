@@ -141,6 +141,9 @@ bool MainScene::onTouchBegan(px::Touch&) {
 }
 
 void MainScene::onTouchEnded(px::Touch& touch) {
+    // The page takes every touch; one that began on the title before it opened ends here
+    // and must not reach the title either.
+    if (parentCenterOpen_) return;
     const px::Vec2 p = convertToNodeSpace(touch.location);
 
     if (balloonArmature && balloonArmature->getBoundingBox().containsPoint(p)) {
@@ -172,7 +175,10 @@ void MainScene::onTouchEnded(px::Touch& touch) {
     if (px::Node* parent = getChildByTag(kParentTag);
         parent && parent->getBoundingBox().containsPoint(p)) {
         playEffect("main_button.mp3");
-        if (auto centre = ParentCenter::create()) addChild(centre, kParentCenterZ);
+        if (auto centre = ParentCenter::create()) {
+            addChild(centre, kParentCenterZ);
+            parentCenterOpen_ = true;
+        }
         AppWorkApi::umCountEvent("parent");
     }
 }

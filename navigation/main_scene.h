@@ -36,4 +36,7 @@ class MainScene : public px::Layer {
 
   private:
     bool init();
+
+    // Set once the parents' centre lies over the title; it stays until the title is replaced.
+    bool parentCenterOpen_ = false;
 };

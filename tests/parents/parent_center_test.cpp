@@ -121,6 +121,31 @@ TEST_F(ParentCenterTest, SwallowsEveryTouchBesideTheBackButton) {
     EXPECT_EQ(hostCalls("sendMSG_ColoseAPPDialog").size(), 1u);
 }
 
+TEST_F(ParentCenterTest, FingersAlreadyDownWhenThePageOpensDoNotReachTheTitle) {
+    px::HarnessOptions o;
+    o.clock = 1503043061;
+    boot(o);
+    start(MainScene::createScene());
+    title = layerAs<MainScene>();
+    const px::Vec2 balloon = centreOf(title->balloonArmature);
+    const px::Vec2 parent = centreOf(h->find({kParentTag}));
+    // Two fingers rest on the balloon and on the parents' button while a third opens the page.
+    h->press(balloon, 1);
+    h->press(parent, 2);
+    h->frames(1);
+    h->tap(parent);
+    ASSERT_EQ(centreCount(), 1u);
+    h->host().clear();
+    h->audio().clear();
+    h->release(balloon, 1);
+    h->release(parent, 2);
+    h->advance(1.0);
+    EXPECT_EQ(centreCount(), 1u) << "no second page";
+    EXPECT_TRUE(effects().empty());
+    EXPECT_TRUE(h->host().calls().empty());
+    EXPECT_EQ(h->layer(), title) << "the balloon did not lead on to the chooser";
+}
+
 TEST_F(ParentCenterTest, BackDuringThePeekBuildsANewTitleAtOnce) {
     Global::getInstance()->setLangueType(AUDIO_CHINESE);
     ParentCenter* centre = openCentre();
