@@ -84,7 +84,11 @@ INSTANTIATE_TEST_SUITE_P(Distances, CarouselDragTest,
                          ::testing::Values(DragCase{199, {0, 1, 2}, 0, {}},
                                            DragCase{-199, {0, 1, 2}, 0, {}},
                                            DragCase{200, {1, 2, 0}, 3, {-960, 700}},
-                                           DragCase{-200, {2, 0, 1}, 1, {2880, 700}}));
+                                           DragCase{-200, {2, 0, 1}, 1, {2880, 700}}),
+                         [](const auto& info) {
+                             int dx = int(info.param.dx);
+                             return (dx < 0 ? "Left" : "Right") + std::to_string(std::abs(dx));
+                         });
 
 TEST_F(CarouselTest, ThreeStepsOneWayBringEveryIconBack) {
     startChooser(2560);  // wrap points and slots scale with the width

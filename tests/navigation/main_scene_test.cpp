@@ -60,8 +60,8 @@ TEST_P(MoreButtonTest, ExistsOnlyAfterTheReleaseMomentAndCallsTheHost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clock, MoreButtonTest,
-                         ::testing::Values(MoreCase{1503043060, false},
-                                           MoreCase{1503043061, true}));
+                         ::testing::Values(MoreCase{1503043060, false}, MoreCase{1503043061, true}),
+                         [](const auto& info) { return "At" + std::to_string(info.param.clock); });
 
 TEST_F(MainSceneTest, LanguageButtonTogglesPictureIdleAndVoiceThereAndBack) {
     MainScene* title = startTitle();
@@ -126,7 +126,10 @@ TEST_P(BalloonTapTest, PlaysReactionThenOpensChooserAsNewArrival) {
 
 INSTANTIATE_TEST_SUITE_P(Language, BalloonTapTest,
                          ::testing::Values(BalloonCase{AUDIO_ENGLISH, "DIANJI1"},
-                                           BalloonCase{AUDIO_CHINESE, "DIANJI2"}));
+                                           BalloonCase{AUDIO_CHINESE, "DIANJI2"}),
+                         [](const auto& info) {
+                             return info.param.language == AUDIO_CHINESE ? "Chinese" : "English";
+                         });
 
 TEST_F(MainSceneTest, TouchOnBalloonAndButtonTriggersBothBalloonFirst) {
     // A balloon whose hit box covers the whole screen, so every button lies on it.

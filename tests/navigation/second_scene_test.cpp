@@ -53,32 +53,47 @@ TEST_P(FirstArrivalTest, RefusesTouchesUntilTheCharacterHasLeft) {
     const ArrivalCase c = GetParam();
     Global::getInstance()->setLangueType(c.language);
     SecondScene* chooser = startChooser(ENTER_NEW, 2, 1920, seedFor(c.reaction));
+    const double started = h->time();
+    auto until = [&](double at) { h->advance(at - (h->time() - started)); };
     EXPECT_EQ(h->audio().currentMusic(), "res/second_scene/audio/scene/sceneBg.mp3");
     // Icons wait off screen; at 1.0 s they stand on their slots.
     EXPECT_EQ(h->find({1})->getPosition(), px::Vec2(2400, 730));
-    h->advance(1.05);
+    until(1.02);
     EXPECT_EQ(h->find({2})->getPosition(), px::Vec2(960, 730));
     EXPECT_EQ(h->find({3})->getPosition(), px::Vec2(1920, 730));
     EXPECT_EQ(h->find({11}), nullptr);
+    EXPECT_EQ(chooser->characterSprite, nullptr);
 
-    h->advance(0.3);  // 1.35 s: the character is sliding in
+    until(1.25);  // added at 1.2 s at the entry point, sliding in
     ASSERT_NE(chooser->characterSprite, nullptr);
     EXPECT_EQ(chooser->characterSprite->getTexture()->name(),
               std::string("res/public/image/") + c.firstPicture);
+    EXPECT_GT(chooser->characterSprite->getPositionX(), 1582);
+    EXPECT_EQ(chooser->characterSprite->getLocalZOrder(), 20);
     EXPECT_FLOAT_EQ(h->find({12})->getScale(), 2.0f);
     EXPECT_FLOAT_EQ(h->find({13})->getPositionY(), 355);
     EXPECT_FLOAT_EQ(h->find({2})->getScale(), 1.0f);
     EXPECT_FLOAT_EQ(h->find({1})->getScale(), 0.8f);
+    until(1.52);  // stands at 1.5 s
+    EXPECT_EQ(chooser->characterSprite->getPosition(), px::Vec2(1582, 380));
 
-    h->advance(c.readyAt - 0.05 - h->time() + px::Harness::kFrame);
-    EXPECT_FALSE(chooser->acceptsTouches);
+    // Frame by frame: touches stay refused until the character has slid out, then come back.
+    const double deadline = c.readyAt - 3 * px::Harness::kFrame;
+    while (h->time() - started < deadline) {
+        ASSERT_FALSE(chooser->acceptsTouches) << "at " << h->time() - started;
+        h->frames(1);
+    }
     h->press({960, 730});
     h->move({1300, 730});
     h->release({1300, 730});
-    EXPECT_EQ(h->find({2})->getPosition(), px::Vec2(960, 730));
-    h->advance(0.1);
-    EXPECT_TRUE(chooser->acceptsTouches);
+    EXPECT_EQ(h->find({2})->getPosition(), px::Vec2(960, 730)) << "a drag just before was refused";
+    ASSERT_NE(chooser->characterSprite, nullptr);
+    EXPECT_GT(chooser->characterSprite->getPositionX(), 1582) << "sliding out";
+    while (!chooser->acceptsTouches && h->time() - started < c.readyAt + 1) h->frames(1);
+    EXPECT_NEAR(h->time() - started, c.readyAt, 2.5 * px::Harness::kFrame);
     EXPECT_EQ(chooser->characterSprite, nullptr);
+    for (auto& child : chooser->getChildren())
+        EXPECT_NE(child->getLocalZOrder(), 20) << "the character left the scene";
 
     if (c.reaction == 2) {
         auto sounds = hostCalls("tessaPlaySound");
@@ -87,6 +102,9 @@ TEST_P(FirstArrivalTest, RefusesTouchesUntilTheCharacterHasLeft) {
     } else {
         EXPECT_EQ(effectCount(kPublicAudio + c.voice), 1u);
     }
+    // Now a drag of 200 steps the carousel.
+    h->drag({900, 730}, {1100, 730}, 0.1);
+    EXPECT_EQ(chooser->slotIndex, (std::vector<int>{1, 2, 0}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,7 +113,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ArrivalCase{2, AUDIO_CHINESE, "hi-0001.png", "chinese", 10.2},
                       ArrivalCase{2, AUDIO_ENGLISH, "hi-0001.png", "english", 9.5},
                       ArrivalCase{1, AUDIO_CHINESE, "haixiu-0001.png", "haoxiangni_c.mp3", 7.2},
-                      ArrivalCase{3, AUDIO_ENGLISH, "laugh-0001.png", "dianying_e.mp3", 8.9}));
+                      ArrivalCase{3, AUDIO_ENGLISH, "laugh-0001.png", "dianying_e.mp3", 8.9}),
+    [](const auto& info) {
+        return "Reaction" + std::to_string(info.param.reaction) +
+               (info.param.language == AUDIO_CHINESE ? "Chinese" : "English");
+    });
 
 struct ReturnCase {
     int middle;
@@ -130,7 +152,11 @@ INSTANTIATE_TEST_SUITE_P(Middle, ReturnLayoutTest,
                                            ReturnCase{2, 1920, {0, 1, 2}},
                                            ReturnCase{3, 1920, {2, 0, 1}},
                                            ReturnCase{7, 1920, {0, 1, 2}},
-                                           ReturnCase{3, 2560, {2, 0, 1}}));
+                                           ReturnCase{3, 2560, {2, 0, 1}}),
+                         [](const auto& info) {
+                             return "Icon" + std::to_string(info.param.middle) + "Width" +
+                                    std::to_string(info.param.frameWidth);
+                         });
 
 struct SideCase {
     int middle;
@@ -153,7 +179,11 @@ TEST_P(SideIconTest, AnswersOnlyWithItsVoiceLine) {
 
 INSTANTIATE_TEST_SUITE_P(Icons, SideIconTest,
                          ::testing::Values(SideCase{1, AUDIO_ENGLISH, "qidai_e.mp3"},
-                                           SideCase{3, AUDIO_CHINESE, "qidai_c.mp3"}));
+                                           SideCase{3, AUDIO_CHINESE, "qidai_c.mp3"}),
+                         [](const auto& info) {
+                             return "Icon" + std::to_string(info.param.middle) +
+                                    (info.param.language == AUDIO_CHINESE ? "Chinese" : "English");
+                         });
 
 TEST_F(SecondSceneTest, TapsOutsideTheTapAreaOrOnNoIconDoNothing) {
     SecondScene* chooser = startChooser(ENTER_RETURN, 2);
@@ -216,20 +246,61 @@ TEST_F(SecondSceneTest, SecondFingerCannotMoveOrWakeTheCarouselOnceAWorldIsChose
 
 TEST_F(SecondSceneTest, BackIsIgnoredForHalfASecondThenReturnsToTitle) {
     startChooser(ENTER_NEW);
-    h->advance(0.3);
-    h->tap({100, 1200});
+    const double started = h->time();
+    auto until = [&](double at) { h->advance(at - (h->time() - started)); };
+    until(0.45);
+    h->press({100, 1200});
+    until(0.48);
+    h->release({100, 1200});
     h->frames(1);
     EXPECT_NE(layerAs<SecondScene>(), nullptr);
     EXPECT_TRUE(hostCalls("stopPlaySound").empty());
     EXPECT_TRUE(effects().empty());
 
-    h->advance(0.25);
-    h->tap({100, 1200});
+    until(0.5);
+    h->press({100, 1200});
+    until(0.52);
+    h->release({100, 1200});
     EXPECT_EQ(hostCalls("stopPlaySound").size(), 1u);
     EXPECT_EQ(effects(), std::vector<std::string>{kPublicAudio + "a7back.mp3"});
     h->frames(1);
     EXPECT_NE(layerAs<MainScene>(), nullptr);
 }
+
+struct ChooseCase {
+    int tag;
+    bool opens;
+    SCENE_VALUE target;
+};
+
+class ChooseSceneTest : public SecondSceneTest, public ::testing::WithParamInterface<ChooseCase> {};
+
+TEST_P(ChooseSceneTest, EachWorldLeadsToItsMapAndOtherTagsToNothing) {
+    const ChooseCase c = GetParam();
+    SecondScene* chooser = startChooser(ENTER_RETURN, 2);
+    Global::getInstance()->setMiddleIconTag(7);  // so that any write shows
+    Global::getInstance()->setMapEnterType(ENTER_RETURN);
+    chooser->chooseScene(c.tag);
+    h->frames(1);
+    if (c.opens) {
+        ASSERT_NE(layerAs<LoadingLayer>(), nullptr);
+        EXPECT_EQ(layerAs<LoadingLayer>()->getTarget(), c.target);
+        EXPECT_EQ(Global::getInstance()->getMiddleIconTag(), c.tag);
+        EXPECT_EQ(Global::getInstance()->getMapEnterType(), ENTER_NEW);
+    } else {
+        EXPECT_EQ(h->layer(), chooser);
+        EXPECT_EQ(Global::getInstance()->getMiddleIconTag(), 7);
+        EXPECT_EQ(Global::getInstance()->getMapEnterType(), ENTER_RETURN);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tags, ChooseSceneTest,
+                         ::testing::Values(ChooseCase{1, true, SCENE_MAP2},
+                                           ChooseCase{2, true, SCENE_MAP1},
+                                           ChooseCase{3, true, SCENE_MAP3},
+                                           ChooseCase{0, false, SCENE_MAP1},
+                                           ChooseCase{4, false, SCENE_MAP1}),
+                         [](const auto& info) { return "Tag" + std::to_string(info.param.tag); });
 
 }  // namespace
 }  // namespace pebblox_test
