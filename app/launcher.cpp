@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <type_traits>
 
 #include "app/game_app.h"
@@ -17,6 +19,29 @@
 namespace {
 
 GameRuntime* gRuntime = nullptr;
+
+// What the host's queries answer on threads other than the game-loop thread.
+struct Snapshot {
+    std::mutex mutex;
+    std::thread::id gameThread;  // the thread that took the last snapshot
+    bool running = false;
+    std::string scene;
+};
+Snapshot& snapshot() {
+    static Snapshot s;
+    return s;
+}
+
+// Game-loop thread only: records the current game's answers.
+void takeSnapshot() {
+    bool running = gRuntime && gRuntime->isRunning();
+    std::string scene = gRuntime ? gRuntime->runningSceneName() : std::string();
+    Snapshot& s = snapshot();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.gameThread = std::this_thread::get_id();
+    s.running = running;
+    s.scene = std::move(scene);
+}
 
 // A whole decimal number filling the whole value, or nullopt (with a log line).
 template <typename T>
@@ -85,6 +110,7 @@ GameRuntime* launchGame(const LaunchOptions& options) {
         runtime->app_->setView({options.viewName, options.frameWidth, options.frameHeight});
     runtime->app_->initGLContextAttrs();
     runtime->launched_ = runtime->app_->applicationDidFinishLaunching();
+    takeSnapshot();
     return runtime;
 }
 
@@ -95,6 +121,25 @@ GameRuntime* currentGame() {
 void shutdownGame() {
     delete gRuntime;
     gRuntime = nullptr;
+    takeSnapshot();
+}
+
+bool gameIsRunning() {
+    {
+        Snapshot& s = snapshot();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.gameThread != std::this_thread::get_id()) return s.running;
+    }
+    return gRuntime && gRuntime->isRunning();
+}
+
+std::string gameRunningScene() {
+    {
+        Snapshot& s = snapshot();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.gameThread != std::this_thread::get_id()) return s.scene;
+    }
+    return gRuntime ? gRuntime->runningSceneName() : std::string();
 }
 
 GameRuntime::~GameRuntime() {
@@ -112,6 +157,7 @@ GameRuntime::~GameRuntime() {
 
 void GameRuntime::step(float seconds) {
     director_->step(seconds);
+    if (gRuntime == this) takeSnapshot();
 }
 
 void GameRuntime::touch(int action, float x, float y) {

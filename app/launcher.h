@@ -89,3 +89,9 @@ GameRuntime* launchGame(const LaunchOptions& options);
 // The game launched last and not yet shut down, or nullptr.
 GameRuntime* currentGame();
 void shutdownGame();
+
+// The host's queries, safe from any thread. On the game-loop thread they read the current
+// game; any other thread gets the answer as it stood after the last frame, launch or shutdown
+// (the scene graph is not for other threads to read). No game: false and "".
+bool gameIsRunning();
+std::string gameRunningScene();

@@ -131,15 +131,12 @@ JNIEXPORT void JNICALL Java_com_vellomir_nativetools_AndroidToolsForNative_nativ
 
 JNIEXPORT jboolean JNICALL
 Java_com_vellomir_nativetools_AndroidToolsForNative_nativeIsRunning(JNIEnv*, jclass) {
-    GameRuntime* game = currentGame();
-    return game && game->isRunning() ? JNI_TRUE : JNI_FALSE;
+    return gameIsRunning() ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT jstring JNICALL
 Java_com_vellomir_nativetools_AndroidToolsForNative_nativeRunningScene(JNIEnv* env, jclass) {
-    GameRuntime* game = currentGame();
-    std::string name = game ? game->runningSceneName() : std::string();
-    return env->NewStringUTF(toModifiedUtf8(name).c_str());
+    return env->NewStringUTF(toModifiedUtf8(gameRunningScene()).c_str());
 }
 
 }  // extern "C"

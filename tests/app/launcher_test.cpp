@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <optional>
+#include <thread>
+#include <utility>
 
 #include "app/android_play_movie.h"
 #include "app/game_app.h"
@@ -199,6 +201,40 @@ TEST_F(LauncherTest, ASecondLaunchReplacesTheFirstAndShutdownRemovesEverything) 
     EXPECT_EQ(px::Store::current(), nullptr);
     EXPECT_NE(&px::Host::current(), &host) << "the launch's host is uninstalled";
     EXPECT_EQ(ANDROIDPlayMovie::sharePlayer(), nullptr);
+}
+
+// The host's two queries as another thread sees them: the state after the last frame.
+TEST_F(LauncherTest, QueriesFromAnotherThreadAnswerAsOfTheLastFrame) {
+    using Answer = std::pair<bool, std::string>;
+    auto fromOtherThread = [] {
+        Answer a;
+        std::thread t([&a] { a = {gameIsRunning(), gameRunningScene()}; });
+        t.join();
+        return a;
+    };
+    auto onThisThread = [] { return Answer{gameIsRunning(), gameRunningScene()}; };
+
+    EXPECT_EQ(fromOtherThread(), (Answer{false, ""})) << "no game yet";
+    GameRuntime* game = launchGame(options);
+    EXPECT_EQ(fromOtherThread(), (Answer{true, ""})) << "launched, no scene";
+    Java_com_vellomir_nativetools_AndroidToolsForNative_nativePlayMovieEnd(nullptr, nullptr);
+    game->step(1.0f / 60);
+    EXPECT_EQ(fromOtherThread(), (Answer{true, "MainScene"}));
+
+    // Between frames the game-loop thread sees its own changes; others see the last frame's.
+    game->director().getRunningScene()->removeAllChildren();
+    EXPECT_EQ(onThisThread(), (Answer{true, ""}));
+    EXPECT_EQ(fromOtherThread(), (Answer{true, "MainScene"}));
+    game->step(1.0f / 60);
+    EXPECT_EQ(fromOtherThread(), (Answer{true, ""}));
+
+    Java_com_vellomir_nativetools_AndroidToolsForNative_nativeCloseApp(nullptr, nullptr);
+    game->step(1.0f / 60);
+    EXPECT_EQ(fromOtherThread(), (Answer{false, ""})) << "ended";
+    launchGame(options);
+    EXPECT_EQ(fromOtherThread(), (Answer{true, ""})) << "a new launch";
+    shutdownGame();
+    EXPECT_EQ(fromOtherThread(), (Answer{false, ""})) << "shut down";
 }
 
 }  // namespace
