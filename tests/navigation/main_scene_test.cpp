@@ -145,6 +145,96 @@ TEST_F(MainSceneTest, TouchOnBalloonAndButtonTriggersBothBalloonFirst) {
     EXPECT_NE(layerAs<SecondScene>(), nullptr);
 }
 
+// How a title node is scaled: not at all, by the screen-fit factor or by the cover factor.
+enum class Scaled { One, Fit, Cover };
+
+struct TitleNode {
+    const char* picture;  // under res/mainScene/image/; empty for the sky and the balloon
+    px::Vec2 anchor;
+    float x1920, y;  // x on the 1920-wide reference
+    Scaled scale;
+    int z, tag;
+};
+
+TEST_F(MainSceneTest, NodesStandInOrderWithTheirPlacesScalesAndTagsOnNarrowAndWideScreens) {
+    picture("res/mainScene/image/main_bg.png", 1920, 1280);
+    const TitleNode rows[] = {
+        {"", {0, 0}, 0, 0, Scaled::One, 0, px::kNoTag},
+        {"main_bg.png", {0.5f, 0}, 960, 0, Scaled::Cover, 0, px::kNoTag},
+        {"English.png", {0.5f, 0.5f}, 100, 1180, Scaled::Fit, 0, kLanguageTag},
+        {"weiba.png", {0.5f, 0.5f}, 50, 100, Scaled::Fit, 0, kMoreTag},
+        {"parent_bt.png", {0.5f, 0.5f}, 1800, 1180, Scaled::Fit, 0, kParentTag},
+        {"", {0.5f, 0.5f}, 960, 170, Scaled::Fit, 1, px::kNoTag},
+    };
+    // 1600 x 1280: screen-fit 0.8333, cover 1; 2560 x 1280: screen-fit 1, cover 1.3333.
+    for (int width : {1600, 2560}) {
+        SCOPED_TRACE(width);
+        px::HarnessOptions o;
+        o.frameWidth = width;
+        o.clock = 1503043061;
+        boot(o);
+        start(MainScene::createScene());
+        auto* title = layerAs<MainScene>();
+        ASSERT_NE(title, nullptr);
+        const float W = float(width);
+        const float r = (float(width) / 1280.0f) / 1.5f;
+        const auto& children = title->getChildren();
+        ASSERT_EQ(children.size(), std::size(rows));
+
+        auto* sky = dynamic_cast<px::LayerColor*>(children[0].get());
+        ASSERT_NE(sky, nullptr);
+        EXPECT_EQ(sky->getColor(), (px::Color3B{167, 255, 238}));
+        EXPECT_EQ(sky->getOpacity(), 255);
+        EXPECT_EQ(sky->getContentSize().width, W);
+        EXPECT_EQ(children[5].get(), title->balloonArmature);
+        for (size_t i = 1; i < std::size(rows); ++i) {
+            const TitleNode& row = rows[i];
+            SCOPED_TRACE(i);
+            px::Node* node = children[i].get();
+            if (*row.picture) {
+                auto* sprite = dynamic_cast<px::Sprite*>(node);
+                ASSERT_TRUE(sprite && sprite->getTexture());
+                EXPECT_EQ(sprite->getTexture()->name(),
+                          std::string("res/mainScene/image/") + row.picture);
+                EXPECT_EQ(node->getAnchorPoint(), row.anchor);
+            }
+            EXPECT_NEAR(node->getPositionX(), W * row.x1920 / 1920, 1e-3);
+            EXPECT_FLOAT_EQ(node->getPositionY(), row.y);
+            const float scale = row.scale == Scaled::Fit     ? std::min(1.0f, r)
+                                : row.scale == Scaled::Cover ? std::max(1.0f, r)
+                                                             : 1.0f;
+            EXPECT_NEAR(node->getScale(), scale, 1e-4);
+            EXPECT_EQ(node->getLocalZOrder(), row.z);
+            EXPECT_EQ(node->getTag(), row.tag);
+        }
+        h.reset();
+    }
+}
+
+TEST_F(MainSceneTest, LanguageChosenWhileTheBalloonReactsVoicesTheChooser) {
+    MainScene* title = startTitle();
+    h->tap(centreOf(title->balloonArmature));
+    EXPECT_EQ(balloonAnimation(title), "DIANJI1");
+    h->advance(0.3);
+    h->tap(centreOf(h->find({kLanguageTag})));
+    EXPECT_EQ(balloonAnimation(title), "DAIJI2");
+    h->advance(0.4);
+    ASSERT_NE(layerAs<SecondScene>(), nullptr);
+    // The greeting, whichever reaction the seed gives, speaks Chinese.
+    h->advance(11);
+    size_t chinese = 0, english = 0;
+    for (const std::string& path : effects()) {
+        if (path.ends_with("_c.mp3")) ++chinese;
+        if (path.ends_with("_e.mp3")) ++english;
+    }
+    for (const px::HostCall& call : hostCalls("tessaPlaySound")) {
+        if (call.args == std::vector<std::string>{"chinese"}) ++chinese;
+        if (call.args == std::vector<std::string>{"english"}) ++english;
+    }
+    EXPECT_EQ(chinese, 1u);
+    EXPECT_EQ(english, 0u);
+}
+
 TEST_F(MainSceneTest, KeyReleaseAsksHostForExitDialogOnly) {
     startTitle();
     h->keyPress(px::kKeyBack);

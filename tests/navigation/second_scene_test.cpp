@@ -4,6 +4,7 @@
 
 #include "app/loading_layer.h"
 #include "engine/platform/random.h"
+#include "engine/widgets/menu.h"
 #include "maps/map_scene1.h"
 #include "navigation/main_scene.h"
 #include "tests/navigation/game_fixture.h"
@@ -156,6 +157,117 @@ INSTANTIATE_TEST_SUITE_P(Middle, ReturnLayoutTest,
                          [](const auto& info) {
                              return "Icon" + std::to_string(info.param.middle) + "Width" +
                                     std::to_string(info.param.frameWidth);
+                         });
+
+// The first child of `parent` showing the picture `path`.
+px::Node* showing(px::Node* parent, const std::string& path) {
+    for (auto& child : parent->getChildren())
+        if (auto* sprite = dynamic_cast<px::Sprite*>(child.get());
+            sprite && sprite->getTexture() && sprite->getTexture()->name() == path)
+            return sprite;
+    return nullptr;
+}
+
+struct SceneryNode {
+    const char* picture;  // in the scene's picture directory
+    px::Vec2 anchor;
+    float x1920, y;
+    float scale;  // 0: the cover factor
+    int z, tag;
+};
+
+TEST_F(SecondSceneTest, SceneryStandsOnTheWidthRelativeLayout) {
+    const SceneryNode rows[] = {
+        {"hillBg.png", {0.5f, 0}, 960, 0, 0, 2, px::kNoTag},
+        {"cloudBottom1.png", {0.5f, 0.5f}, 985, 0, 1, 1, px::kNoTag},
+        {"cloudBottom2.png", {0.5f, 0.5f}, 1553, 64, 1, 1, px::kNoTag},
+        {"cloudUp.png", {0.5f, 1}, 513, 1510, 1, 1, px::kNoTag},
+        {"cloudUp1.png", {0.5f, 1}, 1511, 1512, 1, 1, px::kNoTag},
+        {"star1.png", {0.5f, 1}, 212, 1420, 1, 1, px::kNoTag},
+        {"star2.png", {0.5f, 1}, 1820, 1483, 1, 1, px::kNoTag},
+        {"leftShadow.png", {0.5f, 0.5f}, -300, 360, 1.5f, 4, 11},
+        {"centreShadow.png", {0.5f, 0.5f}, 940, -62, 2.0f, 4, 12},
+        {"rightShadow.png", {0.5f, 0.5f}, 2225, 350, 1.5f, 4, 13},
+    };
+    const std::string dir = "res/second_scene/image/scene/";
+    for (const SceneryNode& row : rows) picture(dir + row.picture, 200, 100);
+    // 1600 wide: screen-fit 0.8333, cover 1; 2560 wide: screen-fit 1, cover 1.3333.
+    for (int width : {1600, 2560}) {
+        SCOPED_TRACE(width);
+        SecondScene* chooser = startChooser(ENTER_RETURN, 2, width);
+        const float W = float(width), r = (W / 1280.0f) / 1.5f;
+        auto* white = dynamic_cast<px::LayerColor*>(chooser->getChildren().front().get());
+        ASSERT_NE(white, nullptr);
+        EXPECT_EQ(white->getColor(), (px::Color3B{255, 255, 255}));
+        for (const SceneryNode& row : rows) {
+            SCOPED_TRACE(row.picture);
+            px::Node* node = showing(chooser, dir + row.picture);
+            ASSERT_NE(node, nullptr);
+            EXPECT_EQ(node->getAnchorPoint(), row.anchor);
+            EXPECT_NEAR(node->getPositionX(), row.x1920 * W / 1920, 1e-3);
+            EXPECT_FLOAT_EQ(node->getPositionY(), row.y);
+            EXPECT_NEAR(node->getScale(), row.scale > 0 ? row.scale : std::max(1.0f, r), 1e-4);
+            EXPECT_EQ(node->getLocalZOrder(), row.z);
+            EXPECT_EQ(node->getTag(), row.tag);
+        }
+        // The back button keeps x 100 on every width and scales by screen-fit.
+        auto* back = dynamic_cast<px::MenuItemImage*>(h->findByType("MenuItemImage"));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->getParent()->getLocalZOrder(), 3);
+        EXPECT_EQ(back->getParent()->getPosition(), px::Vec2(0, 0));
+        EXPECT_EQ(back->getPosition(), px::Vec2(100, 1200));
+        EXPECT_NEAR(back->getScale(), std::min(1.0f, r), 1e-4);
+        h.reset();
+    }
+}
+
+struct SkyCase {
+    EnterType enter;
+    double restAt;  // when the high clouds and stars stand at rest
+};
+
+class SkyTest : public SecondSceneTest, public ::testing::WithParamInterface<SkyCase> {};
+
+TEST_P(SkyTest, CloudsAndStarsDropInTiltAndSwing) {
+    struct Piece {
+        const char* picture;
+        float x, restY, startY, tilt;
+    };
+    const Piece pieces[] = {{"cloudUp.png", 513, 1510, 1810, 5},
+                            {"cloudUp1.png", 1511, 1512, 1821, -5},
+                            {"star1.png", 212, 1420, 1720, -5},
+                            {"star2.png", 1820, 1483, 1783, 5}};
+    const std::string dir = "res/second_scene/image/scene/";
+    for (const Piece& p : pieces) picture(dir + p.picture, 200, 100);
+    SecondScene* chooser = startChooser(GetParam().enter);
+    const bool dropIn = GetParam().enter == ENTER_NEW;
+    const double started = h->time();
+    auto until = [&](double at) { h->advance(at - (h->time() - started)); };
+    struct Moment {
+        double at;
+        float rotationPerTilt;  // rotation as a multiple of the piece's tilt
+    };
+    const double rest = GetParam().restAt;
+    // Tilted fully 1 s after resting, swung to the other side 2 s later, and back 2 s after.
+    for (Moment m :
+         {Moment{0, 0}, Moment{rest + 1, 1}, Moment{rest + 3, -1}, Moment{rest + 5, 1}}) {
+        SCOPED_TRACE(m.at);
+        until(m.at);
+        for (const Piece& p : pieces) {
+            SCOPED_TRACE(p.picture);
+            px::Node* node = showing(chooser, dir + p.picture);
+            ASSERT_NE(node, nullptr);
+            EXPECT_FLOAT_EQ(node->getPositionX(), p.x);
+            EXPECT_FLOAT_EQ(node->getPositionY(), m.at == 0 && dropIn ? p.startY : p.restY);
+            EXPECT_NEAR(node->getRotation(), m.rotationPerTilt * p.tilt, 0.2f);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrivals, SkyTest,
+                         ::testing::Values(SkyCase{ENTER_NEW, 0.2}, SkyCase{ENTER_RETURN, 0}),
+                         [](const auto& info) {
+                             return info.param.enter == ENTER_NEW ? "First" : "Return";
                          });
 
 struct SideCase {
