@@ -3,6 +3,7 @@
 
 #include "engine/animation/armature.h"
 #include "engine/resources/sprite_frame_cache.h"
+#include "engine/widgets/menu.h"
 #include "navigation/main_scene.h"
 #include "tests/navigation/game_fixture.h"
 
@@ -65,35 +66,82 @@ TEST_F(ParentCenterTest, OpensOverTitleAndMascotPeeksHandFirst) {
         double at;
         float handY, headY;
         int handZ;
+        float handSlack, headSlack;  // one frame of movement where the mascot is under way
     };
-    // One frame of movement is allowed either way: the head starts in the frame after the
-    // hand arrives.
+    // The head starts in the frame after the hand arrives, so it rests one frame after 1.6 s.
     const double opened = h->time();
-    for (Moment m :
-         {Moment{0.4, 966.5f, 906, 0}, Moment{0.75, 1019.4f, 906, 0}, Moment{0.85, 1027, 918.5f, 2},
-          Moment{1.2, 1027, 1006, 2}, Moment{1.65, 1027, 1106, 2}}) {
+    for (Moment m : {Moment{0.4, 966.5f, 906, 0, 2.6f, 0}, Moment{0.75, 1019.4f, 906, 0, 2.6f, 0},
+                     Moment{0.8 + px::Harness::kFrame, 1027, 906, 2, 0, 4.2f},
+                     Moment{1.2, 1027, 1006, 2, 0, 4.2f},
+                     Moment{1.6 + 2 * px::Harness::kFrame, 1027, 1106, 2, 0, 0}}) {
         SCOPED_TRACE(m.at);
         h->advance(m.at - (h->time() - opened));
         EXPECT_FLOAT_EQ(centre->mascotHand->getPositionX(), 1450);
-        EXPECT_NEAR(centre->mascotHand->getPositionY(), m.handY, 2.6);
+        EXPECT_NEAR(centre->mascotHand->getPositionY(), m.handY, m.handSlack);
         EXPECT_FLOAT_EQ(centre->mascotHead->getPositionX(), 1450);
-        EXPECT_NEAR(centre->mascotHead->getPositionY(), m.headY, 4.2);
+        EXPECT_NEAR(centre->mascotHead->getPositionY(), m.headY, m.headSlack);
         EXPECT_EQ(centre->mascotHand->getLocalZOrder(), m.handZ);
+        EXPECT_EQ(centre->mascotHead->getLocalZOrder(), 0);
     }
     // The title's music plays on under the page.
     EXPECT_EQ(h->audio().currentMusic(), "res/mainScene/audio/main_bg.mp3");
     EXPECT_TRUE(h->audio().isBackgroundMusicPlaying());
 }
 
-TEST_F(ParentCenterTest, ContentIsCentredAndScaledAsOnePiece) {
-    ParentCenter* centre = openCentre(1600);  // a narrow screen: screen-fit below 1
-    ASSERT_NE(centre, nullptr);
-    const float W = 1280.0f * 1600 / 1280;
-    const float fit = (1600.0f / 1280.0f) / 1.5f;
-    EXPECT_FLOAT_EQ(centre->contentLayer->getScale(), fit);
-    px::Vec2 aboutCentre = centre->contentLayer->convertToWorldSpace({960, 640});
-    EXPECT_NEAR(aboutCentre.x, W / 2, 0.01);
-    EXPECT_NEAR(aboutCentre.y, 640, 0.01);
+TEST_F(ParentCenterTest, PageIsLaidOutOnNarrowAndWideScreens) {
+    picture("parent_center/BG.png", 1920, 1280);
+    picture("parent_center/about_android.png", 1200, 700);
+    // 1600 wide: screen-fit 0.8333, cover 1; 2560 wide: screen-fit 1, cover 1.3333.
+    for (int width : {1600, 2560}) {
+        SCOPED_TRACE(width);
+        ParentCenter* centre = openCentre(width);
+        ASSERT_NE(centre, nullptr);
+        const float W = float(width), r = (W / 1280.0f) / 1.5f;
+        const float fit = std::min(1.0f, r), cover = std::max(1.0f, r);
+        const auto& children = centre->getChildren();
+        ASSERT_EQ(children.size(), 3u);
+
+        auto* background = dynamic_cast<px::Sprite*>(children[0].get());
+        ASSERT_TRUE(background && background->getTexture());
+        EXPECT_EQ(background->getTexture()->name(), "parent_center/BG.png");
+        EXPECT_EQ(background->getPosition(), px::Vec2(W / 2, 640));
+        EXPECT_NEAR(background->getScale(), cover, 1e-4);
+        EXPECT_EQ(background->getLocalZOrder(), 0);
+
+        // In drawing order: background and content (z 0, in the order added), then the menu.
+        px::Node* menu = children[2].get();
+        EXPECT_EQ(menu->typeName(), "Menu");
+        EXPECT_EQ(menu->getLocalZOrder(), 2);
+        EXPECT_EQ(menu->getPosition(), px::Vec2(0, 0));
+        ASSERT_EQ(menu->getChildrenCount(), 1u);
+        auto* back = dynamic_cast<px::MenuItemImage*>(menu->getChildren().front().get());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->getTag(), 1);
+        EXPECT_EQ(back->getPosition(), px::Vec2(100, 1200));
+        EXPECT_NEAR(back->getScale(), fit, 1e-4);
+        for (px::Sprite* picture : {back->getNormalImage(), back->getSelectedImage()})
+            EXPECT_EQ(picture->getTexture()->name(), "res/public/image/backBegan.png");
+
+        EXPECT_EQ(children[1].get(), centre->contentLayer);
+        EXPECT_EQ(centre->contentLayer->getContentSize(), px::Size(1920, 1280));
+        EXPECT_NEAR(centre->contentLayer->getScale(), fit, 1e-4);
+        px::Vec2 middle = centre->contentLayer->convertToWorldSpace({960, 640});
+        EXPECT_NEAR(middle.x, W / 2, 0.01);
+        EXPECT_NEAR(middle.y, 640, 0.01);
+
+        EXPECT_EQ(centre->aboutPicture->getTexture()->name(), "parent_center/about_android.png");
+        EXPECT_EQ(centre->aboutPicture->getPosition(), px::Vec2(960, 640));
+        EXPECT_FLOAT_EQ(centre->aboutPicture->getScale(), 0.8f);
+        EXPECT_EQ(centre->aboutPicture->getLocalZOrder(), 1);
+        // Both mascot pieces start behind the picture, at one point.
+        for (px::Sprite* piece : {centre->mascotHead, centre->mascotHand}) {
+            EXPECT_EQ(piece->getParent(), centre->contentLayer);
+            EXPECT_EQ(piece->getPosition(), px::Vec2(1450, 906));
+            EXPECT_FLOAT_EQ(piece->getScale(), 1.0f);
+            EXPECT_EQ(piece->getLocalZOrder(), 0);
+        }
+        h.reset();
+    }
 }
 
 TEST_F(ParentCenterTest, SwallowsEveryTouchBesideTheBackButton) {
