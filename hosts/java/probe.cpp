@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "app/app_work_api.h"
+#include "engine/platform/clock.h"
 #include "engine/platform/log.h"
+#include "engine/platform/random.h"
 #include "engine/render/egl_surfaceless_context.h"
 #include "engine/render/offscreen_target.h"
 
@@ -83,6 +85,19 @@ JNIEXPORT jintArray JNICALL Java_com_vellomir_pebblox_test_Probe_pixel(JNIEnv* e
 JNIEXPORT void JNICALL Java_com_vellomir_pebblox_test_Probe_callVoid(JNIEnv* env, jclass,
                                                                      jbyteArray method) {
     AppWorkApi::callJavaStaticVoidMathod(bytes(env, method).c_str());
+}
+
+JNIEXPORT void JNICALL Java_com_vellomir_pebblox_test_Probe_playEffect(JNIEnv* env, jclass,
+                                                                       jbyteArray name) {
+    AppWorkApi::callJavaPlayEffect(bytes(env, name).c_str());
+}
+
+JNIEXPORT jlong JNICALL Java_com_vellomir_pebblox_test_Probe_deviceClock(JNIEnv*, jclass) {
+    return jlong(px::DeviceClock::now());
+}
+
+JNIEXPORT jlong JNICALL Java_com_vellomir_pebblox_test_Probe_randomDraw(JNIEnv*, jclass) {
+    return jlong(px::Random::shared().next());
 }
 
 JNIEXPORT void JNICALL Java_com_vellomir_pebblox_test_Probe_countEvent(JNIEnv* env, jclass,

@@ -4,6 +4,7 @@ import com.vellomir.nativetools.AndroidToolsForNative;
 import com.vellomir.pebblox.AppActivity;
 import java.io.File;
 import java.nio.charset.StandardCharsets;
+import java.util.List;
 
 /**
  * Drives libpebblox.so the way the Android host does and checks both directions of the bridge.
@@ -48,6 +49,12 @@ public final class BridgeTest {
         return new String(Probe.takeLog(), StandardCharsets.UTF_8);
     }
 
+    private static long environmentNumber(String name) {
+        String value = System.getenv(name);
+        if (value == null) fail(name + " is not set for this test");
+        return Long.parseLong(value);
+    }
+
     private static void onOtherThread(String name, Runnable work) throws InterruptedException {
         Thread t = new Thread(work, name);
         t.start();
@@ -73,6 +80,20 @@ public final class BridgeTest {
         checkScene("", "while the movie plays");
         String launchLog = log();
         check(launchLog.indexOf("app==========") >= 0, "the movie request is logged");
+
+        // Every start reads the fixed clock and the seed from the environment.
+        check(Probe.deviceClock() == environmentNumber("PEBBLOX_CLOCK"),
+                "PEBBLOX_CLOCK fixes the device clock");
+        long firstDraw = Probe.randomDraw();
+
+        // The background during the movie leaves the game waiting for the movie's end.
+        onOtherThread("host-ui", AndroidToolsForNative::nativePause);
+        steps(0.5);
+        checkScene("", "in the background during the movie");
+        onOtherThread("host-ui", AndroidToolsForNative::nativeResume);
+        steps(0.5);
+        checkScene("", "back from the background during the movie");
+        check(AppActivity.count("sendMSG_PlayVedio") == 1, "the movie is asked for only once");
 
         // The movie ends: the title scene runs from the next frame on.
         AndroidToolsForNative.nativePlayMovieEnd();
@@ -105,20 +126,29 @@ public final class BridgeTest {
         check(dialog != null && dialog.thread.equals(gameThread),
                 "the exit dialog is asked for on the game-loop thread");
 
-        // Missing host method: two log lines, and the game goes on.
+        // Missing host method: the two debug lines, the lookup's exception described in the
+        // system log and cleared (-Xcheck:jni reports any later call made with it pending), and
+        // the game goes on.
         log();
         Probe.callVoid(utf8("sendMSG_NoSuchMethod"));
-        String missing = log();
-        int a = missing.indexOf("app==========\n");
-        int b = missing.indexOf("jni:此方法不存在\n");
-        check(a >= 0 && b > a, "a missing host method logs \"app==========\" then \"jni:此方法不存在\"");
+        LogLines missing = LogLines.take();
+        check(missing.debug.equals(List.of("app==========", "jni:此方法不存在")),
+                "a missing host method logs \"app==========\" then \"jni:此方法不存在\", nothing else: "
+                        + missing.debug);
+        check(missing.systemHas("sendMSG_NoSuchMethod", "NoSuchMethodError"),
+                "the failed lookup is described in the system log");
         steps(0.1);
         check(AndroidToolsForNative.nativeIsRunning(), "the game runs on after a missing method");
 
-        // A host method that throws: the exception stays on the host's side.
+        // A host method that throws: the exception is logged and stays on the host's side.
         AppActivity.throwIn("umCountEvent");
         Probe.countEvent(utf8("boom"));
         AppActivity.throwIn(null);
+        LogLines thrown = LogLines.take();
+        check(thrown.debug.isEmpty()
+                        && thrown.systemHas("umCountEvent", "IllegalStateException",
+                                "fails on purpose"),
+                "the host's exception is described in the system log");
         Probe.countEvent(utf8("after"));
         AppActivity.Call after = AppActivity.last("umCountEvent");
         check(after != null && after.args[0].equals("after") && AppActivity.count("umCountEvent") == 2,
@@ -145,18 +175,15 @@ public final class BridgeTest {
         AppActivity.clear();
 
         // Tapping the balloon leads to the world chooser (the character comes from the pack).
-        if (new File(assets, "res/mainScene/image/qiqiu.ExportJson").isFile()) {
-            float x = WIDTH / 2.0f;
-            float y = HEIGHT - 400;  // design y 400, inside the character above its feet
-            AndroidToolsForNative.nativeTouch(0, x, y);
-            steps(FRAME);
-            AndroidToolsForNative.nativeTouch(2, x, y);
-            steps(1.0);
-            checkScene("SecondScene", "one second after tapping the balloon");
-        } else {
-            System.out.println("SKIPPED: balloon tap to the world chooser: the asset pack has no "
-                    + "res/mainScene/image/qiqiu.ExportJson yet");
-        }
+        check(new File(assets, "res/mainScene/image/qiqiu.ExportJson").isFile(),
+                "the asset pack holds the balloon character");
+        float x = WIDTH / 2.0f;
+        float y = HEIGHT - 400;  // design y 400, inside the character above its feet
+        AndroidToolsForNative.nativeTouch(0, x, y);
+        steps(FRAME);
+        AndroidToolsForNative.nativeTouch(2, x, y);
+        steps(1.0);
+        checkScene("SecondScene", "one second after tapping the balloon");
 
         // Background and foreground from another thread, also handed over.
         onOtherThread("host-ui", AndroidToolsForNative::nativePause);
@@ -170,6 +197,7 @@ public final class BridgeTest {
         log();
         AndroidToolsForNative.nativeInit(WIDTH, HEIGHT, assets.getPath(), data.getPath());
         check(AppActivity.count("sendMSG_PlayVedio") == 1, "the second launch asks for the movie");
+        check(Probe.randomDraw() == firstDraw, "PEBBLOX_SEED seeds the random source at each start");
         checkScene("", "right after the second launch");
         onOtherThread("host-ui", AndroidToolsForNative::nativePlayMovieEnd);
         checkScene("", "a movie end from another thread before the next frame");

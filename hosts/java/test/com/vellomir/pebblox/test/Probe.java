@@ -16,6 +16,15 @@ final class Probe {
     /** AppWorkApi::callJavaStaticVoidMathod(method). */
     static native void callVoid(byte[] method);
 
+    /** AppWorkApi::callJavaPlayEffect(name). */
+    static native void playEffect(byte[] name);
+
+    /** The game's device clock, seconds since the epoch. */
+    static native long deviceClock();
+
+    /** The next value of the game's shared random source. */
+    static native long randomDraw();
+
     /** AppWorkApi::umCountEvent(event). */
     static native void countEvent(byte[] event);
 
