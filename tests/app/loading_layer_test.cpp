@@ -44,6 +44,8 @@ TEST_F(LoadingLayerTest, BuildsAWhiteScreenWithTheAnimationInTheMiddle) {
     EXPECT_EQ(background->getLocalZOrder(), 10);
     EXPECT_EQ(background->getColor(), (px::Color3B{255, 255, 255}));
     EXPECT_EQ(background->getOpacity(), 255);
+    EXPECT_EQ(background->getContentSize(), h.director().getVisibleSize()) << "full screen";
+    EXPECT_EQ(background->getScale(), 1.0f);
 
     px::Sprite* loading = nullptr;
     for (auto& child : layer->getChildren())
@@ -96,6 +98,27 @@ TEST_F(LoadingLayerTest, TheBackgroundPausesTheWait) {
     EXPECT_EQ(runningLayer(), "LoadingLayer");
     h.advance(0.05);
     EXPECT_EQ(runningLayer(), "MapScene1");
+    EXPECT_FALSE(anyLoadingFrame()) << "the loading frames left with the screen";
+}
+
+// Any node of the subtree that listens for touches or keys.
+bool listensForInput(px::Node* node) {
+    if (!node->touchListeners().empty() || !node->keyListeners().empty()) return true;
+    for (auto& child : node->getChildren())
+        if (listensForInput(child.get())) return true;
+    return false;
+}
+
+TEST_F(LoadingLayerTest, PlaysNoSoundAndTakesNoInput) {
+    h.audio().playBackgroundMusic("res/secondScene/audio/bg.mp3", true);  // the chooser's music
+    h.audio().clear();
+    open(SCENE_MAP2);
+    EXPECT_FALSE(listensForInput(h.scene()));
+    h.tap({960, 640});
+    h.key(4);
+    h.advance(0.9);
+    EXPECT_EQ(runningLayer(), "LoadingLayer");
+    EXPECT_TRUE(h.audio().calls().empty()) << h.audio().calls().front().op;
 }
 
 TEST_F(LoadingLayerTest, LeavingEarlyRemovesTheFramesAndOpensNoMap) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <tuple>
+
 #include "app/personal_api.h"
 #include "engine/actions/actions.h"
 #include "tests/app/app_test_support.h"
@@ -123,6 +126,32 @@ TEST_P(FlipBook, OtherActionsOnTheNodeKeepRunning) {
     h.advance(0.5);
     EXPECT_NEAR(sprite->getPositionX(), 50, 1.0);
     EXPECT_EQ(sprite->getNumberOfRunningActions(), 2u);
+}
+
+// A missing frame is an asset error: it is reported by name, shows as a placeholder in its
+// slot, and the frames around it still play.
+TEST_P(FlipBook, AMissingFrameIsReportedAndTheOthersStillPlay) {
+    makeFrames("anim/gap", 3);
+    const std::string missing = frame("anim/gap", 2);
+    if (GetParam() == Source::Files)
+        std::filesystem::remove(assets.root() / missing);
+    else
+        px::SpriteFrameCache::current().removeSpriteFrameByName(missing);
+    px::Sprite* sprite = stage();
+    h.clearLog();
+    start("anim/gap", 3, sprite, 1, 0, 0.3f);
+    int reports = 0;
+    for (auto& line : h.logLines()) reports += line.find(missing) != std::string::npos;
+    EXPECT_EQ(reports, 1) << "one line naming the missing frame";
+    const std::tuple<double, std::string, bool> samples[] = {{0.05, frame("anim/gap", 1), false},
+                                                             {0.1, missing, true},
+                                                             {0.1, frame("anim/gap", 3), false}};
+    for (auto& [wait, expected, placeholder] : samples) {
+        h.advance(wait);
+        EXPECT_EQ(shown(sprite), expected) << "at " << h.time();
+        ASSERT_NE(sprite->getTexture(), nullptr);
+        EXPECT_EQ(sprite->getTexture()->isPlaceholder(), placeholder) << "at " << h.time();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, FlipBook, ::testing::Values(Source::Files, Source::Atlas),
