@@ -93,39 +93,54 @@ INSTANTIATE_TEST_SUITE_P(Distances, CarouselDragTest,
 TEST_F(CarouselTest, ThreeStepsOneWayBringEveryIconBack) {
     startChooser(2560);  // wrap points and slots scale with the width
     const float s = 2560.0f / 1920.0f;
-    for (int step = 1; step <= 3; ++step) {
-        dragBy(1000, -220);
-        EXPECT_NEAR(at(step).x, 2880 * s, 0.01) << "icon " << step << " wraps";
-        EXPECT_FLOAT_EQ(at(step).y, 700);
-        h->release({780, 730});
-        h->advance(0.35);
+    struct Way {
+        float dx;
+        int wraps[3];  // the icon that jumps round at each step
+        float wrapX;   // where it jumps to, on the 1920-wide reference
+    };
+    // Leftwards the leftmost icon goes over to the right; rightwards the rightmost one to the
+    // left.
+    for (Way way : {Way{-220, {1, 2, 3}, 2880}, Way{220, {3, 2, 1}, -960}}) {
+        SCOPED_TRACE(way.dx);
+        for (int step = 0; step < 3; ++step) {
+            dragBy(1000, way.dx);
+            const int wrapped = way.wraps[step];
+            EXPECT_NEAR(at(wrapped).x, way.wrapX * s, 0.01) << "icon " << wrapped << " wraps";
+            EXPECT_FLOAT_EQ(at(wrapped).y, 700);
+            h->release({1000 + way.dx, 730});
+            h->advance(0.35);
+            // It has come up to its end slot in the step time.
+            EXPECT_EQ(at(wrapped).y, 730);
+        }
+        EXPECT_EQ(slots(), (std::vector<int>{0, 1, 2}));
+        for (int tag = 1; tag <= 3; ++tag)
+            EXPECT_NEAR(at(tag).x, 960 * s * float(tag - 1), 0.01) << tag;
     }
-    EXPECT_EQ(slots(), (std::vector<int>{0, 1, 2}));
-    for (int tag = 1; tag <= 3; ++tag)
-        EXPECT_NEAR(at(tag).x, 960 * s * float(tag - 1), 0.01) << tag;
-    EXPECT_EQ(effectCount(kChange), 3u);
+    EXPECT_EQ(effectCount(kChange), 6u);
 }
 
 TEST_F(CarouselTest, TouchesAreRefusedWhileAStepOrSnapBackSettles) {
     startChooser();
-    dragBy(900, 250);
-    h->release({1150, 730});
-    h->advance(0.2);
-    EXPECT_FALSE(chooser->acceptsTouches);
-    const std::vector<int> afterStep = slots();
-    dragBy(900, 250);  // refused: nothing moves, no second step
-    h->release({1150, 730});
-    h->advance(0.02);
-    EXPECT_EQ(slots(), afterStep);
+    // A step (250) and a snap-back (100) each keep touches off for 0.3 s.
+    for (float dx : {250.0f, 100.0f}) {
+        SCOPED_TRACE(dx);
+        dragBy(900, dx);
+        h->release({900 + dx, 730});
+        const double released = h->time();
+        const std::vector<int> settled = slots();
+        const size_t steps = effectCount(kChange);
+        h->advance(0.27);
+        EXPECT_FALSE(chooser->acceptsTouches);
+        h->press({900, 730});  // refused: nothing moves, no second step
+        h->move({1150, 730});
+        h->release({1150, 730});
+        EXPECT_EQ(slots(), settled);
+        EXPECT_EQ(effectCount(kChange), steps);
+        h->advance(0.32 - (h->time() - released));
+        EXPECT_TRUE(chooser->acceptsTouches);
+        EXPECT_TRUE(shadowsVisible());
+    }
     EXPECT_EQ(effectCount(kChange), 1u);
-
-    h->advance(0.2);
-    dragBy(900, 100);
-    h->release({1000, 730});
-    h->advance(0.2);
-    EXPECT_FALSE(chooser->acceptsTouches);  // snap-back under way
-    h->advance(0.15);
-    EXPECT_TRUE(chooser->acceptsTouches);
 }
 
 TEST_F(CarouselTest, StepThatEndsWhereItBeganIsATapAndDisarmsTheNextDrag) {
