@@ -114,6 +114,14 @@ TEST_F(LauncherTest, LaunchInstallsTheServicesAndStartsTheGame) {
     px::Random expected(7);
     EXPECT_EQ(px::Random::shared().next(), expected.next());
 
+    std::vector<std::string> startLines;
+    for (auto& line : log.lines())
+        if (line.rfind("Pebblox: ", 0) == 0) startLines.push_back(line);
+    EXPECT_EQ(startLines, (std::vector<std::string>{
+                              "Pebblox: start: frame 1024 x 768",
+                              "Pebblox: start: assets \"" + assets.root().string() + "\""}))
+        << "the two start-up lines of the system log";
+
     ASSERT_EQ(host.calls().size(), 1u);
     EXPECT_EQ(host.calls()[0].method, "sendMSG_PlayVedio");
     game->step(1.0f / 60);

@@ -128,6 +128,17 @@ TEST_P(FlipBook, OtherActionsOnTheNodeKeepRunning) {
     EXPECT_EQ(sprite->getNumberOfRunningActions(), 2u);
 }
 
+TEST_P(FlipBook, NoFramesStartNothing) {
+    px::Sprite* sprite = stage();
+    for (int count : {0, -3}) {
+        start("anim/none", count, sprite, 0, 0, 1.0f);
+        EXPECT_EQ(sprite->getNumberOfRunningActions(), 0u) << count;
+    }
+    start("anim/none", 1, nullptr, 0, 0, 1.0f);  // no node: nothing to run on
+    h.advance(0.1);
+    EXPECT_EQ(shown(sprite), "original");
+}
+
 // A missing frame is an asset error: it is reported by name, shows as a placeholder in its
 // slot, and the frames around it still play.
 TEST_P(FlipBook, AMissingFrameIsReportedAndTheOthersStillPlay) {
