@@ -56,12 +56,27 @@ class GameTest : public ::testing::Test {
     }
 
     void TearDown() override {
+        if (h) expectSoundsAsPlayed();
         h.reset();
         px::ArmatureDataManager::resetForTests();
         px::SpriteFrameCache::resetForTests();
         px::TextureCache::resetForTests();
         assets.reset();
         Global::resetForNewProcess();
+    }
+
+    // Effects are one-shot (no loop, pitch 1, pan 0, gain 1); background music loops, and
+    // leaving a scene releases it.
+    void expectSoundsAsPlayed() const {
+        for (const px::AudioCall& call : h->audio().calls()) {
+            if (call.op == "playEffect") {
+                EXPECT_EQ(call.args, (std::vector<float>{0, 1, 0, 1})) << call.path;
+            } else if (call.op == "playBackgroundMusic") {
+                EXPECT_EQ(call.args, std::vector<float>{1}) << call.path;
+            } else if (call.op == "stopBackgroundMusic") {
+                EXPECT_EQ(call.args, std::vector<float>{1});
+            }
+        }
     }
 
     // A one-colour picture; each size is encoded once per test program.
