@@ -185,6 +185,12 @@ public final class BridgeTest {
         steps(1.0);
         checkScene("SecondScene", "one second after tapping the balloon");
 
+        // A share completion while no town map 1 runs changes nothing, from either thread.
+        AndroidToolsForNative.shareOnComplete();
+        onOtherThread("host-ui", AndroidToolsForNative::shareOnComplete);
+        steps(0.5);
+        checkScene("SecondScene", "after share completions on the world chooser");
+
         // Background and foreground from another thread, also handed over.
         onOtherThread("host-ui", AndroidToolsForNative::nativePause);
         steps(0.5);
