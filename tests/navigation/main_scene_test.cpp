@@ -12,6 +12,7 @@ namespace {
 constexpr int kMoreTag = 101;
 constexpr int kParentTag = 102;
 constexpr int kLanguageTag = 103;
+const std::string kBalloonFile = "res/mainScene/image/qiqiu.ExportJson";
 
 class MainSceneTest : public GameTest {
   protected:
@@ -110,8 +111,11 @@ TEST_P(BalloonTapTest, PlaysReactionThenOpensChooserAsNewArrival) {
 
     h->advance(0.65);
     EXPECT_EQ(h->layer()->typeName(), "MainScene");
+    EXPECT_TRUE(px::ArmatureDataManager::current().isFileLoaded(kBalloonFile));
     h->advance(0.1);
     ASSERT_NE(layerAs<SecondScene>(), nullptr);
+    EXPECT_FALSE(px::ArmatureDataManager::current().isFileLoaded(kBalloonFile))
+        << "the title forgot its animation file when it went";
     // Leaving stopped the title's sounds before the chooser's music began.
     auto& calls = h->audio().calls();
     auto at = [&](const std::string& op, const std::string& path = "") {

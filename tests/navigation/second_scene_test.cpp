@@ -90,6 +90,10 @@ TEST_P(FirstArrivalTest, RefusesTouchesUntilTheCharacterHasLeft) {
     EXPECT_EQ(h->find({2})->getPosition(), px::Vec2(960, 730)) << "a drag just before was refused";
     ASSERT_NE(chooser->characterSprite, nullptr);
     EXPECT_GT(chooser->characterSprite->getPositionX(), 1582) << "sliding out";
+    EXPECT_TRUE(
+        chooser->characterSprite->getTexture()->name().starts_with("res/public/image/shuohua-"))
+        << "talking as it goes";
+    EXPECT_EQ(effectCount(kPublicAudio + "pipsa_daxiao.mp3"), c.reaction == 3 ? 1u : 0u);
     while (!chooser->acceptsTouches && h->time() - started < c.readyAt + 1) h->frames(1);
     EXPECT_NEAR(h->time() - started, c.readyAt, 2.5 * px::Harness::kFrame);
     EXPECT_EQ(chooser->characterSprite, nullptr);
