@@ -45,10 +45,24 @@ TEST_P(MoreButtonTest, ExistsOnlyAfterTheReleaseMomentAndCallsTheHost) {
     ASSERT_EQ(more != nullptr, GetParam().present);
     if (!more) return;
 
-    // It wiggles: 5 s at rest, then 0.5 s out to the right.
-    px::Vec2 rest = more->getPosition();
-    h->advance(5.5);
-    EXPECT_NEAR(more->getPositionX(), rest.x + 30, 1.0f);
+    // It wiggles for ever: 5 s at rest, 0.5 s out to the right, four 0.1 s tilts of 5 degrees
+    // there and back, 0.5 s home. Moments are mid-way, a frame either side is allowed.
+    const px::Vec2 rest = more->getPosition();
+    EXPECT_EQ(rest, px::Vec2(50, 100));
+    struct Moment {
+        double at;
+        float dx, rotation;
+    };
+    const double started = h->time();
+    for (Moment m : {Moment{2.5, 0, 0}, Moment{5.25, 15, 0}, Moment{5.55, 30, 2.5f},
+                     Moment{5.65, 30, 2.5f}, Moment{5.75, 30, 2.5f}, Moment{5.85, 30, 2.5f},
+                     Moment{6.15, 15, 0}, Moment{8, 0, 0}, Moment{11.65, 15, 0}}) {
+        SCOPED_TRACE(m.at);
+        h->advance(m.at - (h->time() - started));
+        EXPECT_NEAR(more->getPositionX(), rest.x + m.dx, 1.1f);
+        EXPECT_FLOAT_EQ(more->getPositionY(), rest.y);
+        EXPECT_NEAR(more->getRotation(), m.rotation, 0.9f);
+    }
 
     h->host().clear();
     h->audio().clear();

@@ -322,9 +322,12 @@ TEST_F(SecondSceneTest, MiddleWorldOpensMapOneThroughLoadingAndMapBackReturns) {
     EXPECT_FALSE(chooser->acceptsTouches);
     EXPECT_EQ(h->find({2})->getLocalZOrder(), 6);
     EXPECT_EQ(effects(), std::vector<std::string>{"res/second_scene/audio/scene/clickMap.mp3"});
-    // Touches stay off while the icon grows.
+    // Touches stay off while the icon grows to 1.2 and the centre shadow to 2.2 in 0.3 s.
     h->advance(0.2);
     EXPECT_FALSE(chooser->acceptsTouches);
+    EXPECT_NEAR(h->find({2})->getScale(), 1.0f + 0.2f * 2 / 3, 0.012f);
+    EXPECT_NEAR(h->find({12})->getScale(), 2.0f + 0.2f * 2 / 3, 0.012f);
+    EXPECT_EQ(h->layer(), chooser);
     h->advance(0.15);
     ASSERT_NE(layerAs<LoadingLayer>(), nullptr);
     EXPECT_EQ(layerAs<LoadingLayer>()->getTarget(), SCENE_MAP1);
