@@ -40,6 +40,7 @@ struct DragCase {
     std::vector<int> slotsAfter;
     int wrapped;  // tag that jumped round, 0 for none
     px::Vec2 wrapPoint;
+    float followScale[3];  // icons 1, 2, 3 while following the finger
 };
 
 class CarouselDragTest : public CarouselTest, public ::testing::WithParamInterface<DragCase> {};
@@ -51,11 +52,13 @@ TEST_P(CarouselDragTest, ShortDragSnapsBackAndStepDistanceStepsOnceWithWrap) {
     dragBy(900, c.dx);
     const bool stepped = c.wrapped != 0;
     if (!stepped) {
-        // Following the finger: shifted by the drag, shadows hidden, smaller off-centre.
-        EXPECT_NEAR(at(2).x, 960 + c.dx, 0.01);
+        // Following the finger: shifted by the drag, shadows hidden, smaller off-centre and
+        // 0.8 outside the drag band.
         EXPECT_FALSE(shadowsVisible());
-        float expected = 1.0f - std::fabs(at(2).x - 960) / 960 * 0.2f;
-        EXPECT_NEAR(h->find({2})->getScale(), expected, 1e-4);
+        for (int tag = 1; tag <= 3; ++tag) {
+            EXPECT_NEAR(at(tag).x, 960 * float(tag - 1) + c.dx, 0.01) << tag;
+            EXPECT_NEAR(h->find({tag})->getScale(), c.followScale[tag - 1], 1e-4) << tag;
+        }
         EXPECT_EQ(slots(), before);
     } else {
         EXPECT_EQ(slots(), c.slotsAfter);
@@ -80,15 +83,16 @@ TEST_P(CarouselDragTest, ShortDragSnapsBackAndStepDistanceStepsOnceWithWrap) {
     EXPECT_TRUE(chooser->moveArmed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Distances, CarouselDragTest,
-                         ::testing::Values(DragCase{199, {0, 1, 2}, 0, {}},
-                                           DragCase{-199, {0, 1, 2}, 0, {}},
-                                           DragCase{200, {1, 2, 0}, 3, {-960, 700}},
-                                           DragCase{-200, {2, 0, 1}, 1, {2880, 700}}),
-                         [](const auto& info) {
-                             int dx = int(info.param.dx);
-                             return (dx < 0 ? "Left" : "Right") + std::to_string(std::abs(dx));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Distances, CarouselDragTest,
+    ::testing::Values(DragCase{199, {0, 1, 2}, 0, {}, {0.841458f, 0.958542f, 0.8f}},
+                      DragCase{-199, {0, 1, 2}, 0, {}, {0.8f, 0.958542f, 0.841458f}},
+                      DragCase{200, {1, 2, 0}, 3, {-960, 700}, {}},
+                      DragCase{-200, {2, 0, 1}, 1, {2880, 700}, {}}),
+    [](const auto& info) {
+        int dx = int(info.param.dx);
+        return (dx < 0 ? "Left" : "Right") + std::to_string(std::abs(dx));
+    });
 
 TEST_F(CarouselTest, ThreeStepsOneWayBringEveryIconBack) {
     startChooser(2560);  // wrap points and slots scale with the width
