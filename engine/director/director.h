@@ -1,6 +1,7 @@
 // The director: the frame loop, the running scene, pausing, input and the next-frame queue.
 // Before changing the engine, read CONTRIBUTING.md.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -118,7 +119,7 @@ class Director {
     InputDispatcher input_;
     std::mutex queueMutex_;
     std::vector<std::function<void()>> queue_;
-    std::thread::id gameThread_;
+    std::atomic<std::thread::id> gameThread_;  // read by other threads in isGameThread
     std::vector<Node*> scratch_;
     std::vector<RefPtr<Node>> held_;
 };
