@@ -64,6 +64,11 @@ TEST_P(FirstArrivalTest, RefusesTouchesUntilTheCharacterHasLeft) {
     EXPECT_EQ(h->find({3})->getPosition(), px::Vec2(1920, 730));
     EXPECT_EQ(h->find({11}), nullptr);
     EXPECT_EQ(chooser->characterSprite, nullptr);
+    EXPECT_FLOAT_EQ(h->find({2})->getScale(), 0.8f) << "still the creation scale";
+    until(1.12);  // scaled by where they stand at 1.1 s; shadows and character not yet
+    EXPECT_FLOAT_EQ(h->find({2})->getScale(), 1.0f);
+    EXPECT_EQ(h->find({11}), nullptr);
+    EXPECT_EQ(chooser->characterSprite, nullptr);
 
     until(1.25);  // added at 1.2 s at the entry point, sliding in
     ASSERT_NE(chooser->characterSprite, nullptr);
