@@ -40,7 +40,7 @@ Headless only:
   --shots DIR         folder for screenshots taken by 'shot NAME'
 
 Exit status: 0 success, 1 a failed expectation or a runtime error, 2 a bad command line or a
-bad script.
+bad script, 3 no display to open the window on.
 )";
 }
 

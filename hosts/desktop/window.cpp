@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,8 +20,7 @@
 #include "engine/render/gles_renderer.h"
 #include "engine/render/screenshot.h"
 #include "engine/render/sdl_gl_context.h"
-#include "engine/text/label.h"
-#include "engine/video/video_player.h"
+#include "hosts/desktop/host_screens.h"
 #include "hosts/desktop/session.h"
 
 namespace pebblox {
@@ -28,144 +28,6 @@ namespace pebblox {
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* kFont = "fonts/Overlock-Bold.ttf";
-
-// A rectangle the host draws and answers taps on (dialog buttons).
-struct Button {
-    px::Rect rect;
-    std::function<void()> onTap;
-};
-
-// The host's own screens, drawn over the game: the intro movie, the exit dialog, the page of
-// more apps and the share sheet. While one is open it takes every touch.
-class HostOverlay {
-  public:
-    explicit HostOverlay(float visibleWidth) : width_(visibleWidth) {}
-
-    bool open() const { return scene_ != nullptr; }
-    px::Scene* scene() const { return scene_.get(); }
-    void close() {
-        scene_.reset();
-        buttons_.clear();
-        movie_ = nullptr;
-        onSkip_ = nullptr;
-    }
-
-    void showMovie(const std::string& file, std::function<void()> ended) {
-        close();
-        scene_ = px::Scene::create();
-        scene_->addChild(px::LayerColor::create({0, 0, 0, 255}, width_, 1280));
-        auto movie = px::VideoPlayer::create();
-        movie->setHostFile(file);
-        movie->setPosition(width_ / 2, 640);
-        movie->setContentSize({width_, 1280});
-        auto done = std::make_shared<bool>(false);
-        auto finish = [this, ended, done] {
-            if (*done) return;
-            *done = true;
-            // Closing destroys the player, so the host reports the end between frames.
-            pendingEnd_ = ended;
-        };
-        movie->addEventListener([finish](px::VideoPlayer*, px::VideoEvent e) {
-            if (e == px::VideoEvent::COMPLETED) finish();
-        });
-        scene_->addChild(movie);
-        scene_->onEnter();
-        movie->play();
-        movie_ = movie.get();
-        onSkip_ = finish;
-        hint("Tap or press a key to skip", 60);
-    }
-
-    void showDialog(const std::string& title, const std::string& body,
-                    std::vector<std::pair<std::string, std::function<void()>>> choices) {
-        close();
-        scene_ = px::Scene::create();
-        scene_->addChild(px::LayerColor::create({20, 30, 50, 170}, width_, 1280));
-        float pw = 1000, ph = 560, cx = width_ / 2;
-        auto panel = px::Sprite::createSolid({pw, ph}, {255, 250, 240});
-        panel->setPosition(cx, 640);
-        scene_->addChild(panel);
-        auto band = px::Sprite::createSolid({pw, 110}, {255, 178, 74});
-        band->setPosition(cx, 640 + ph / 2 - 55);
-        scene_->addChild(band);
-        label(title, 64, {cx, 640 + ph / 2 - 55}, {255, 255, 255, 255});
-        label(body, 44, {cx, 690}, {70, 60, 50, 255});
-        float bw = 300, bh = 110, gap = 60;
-        float total = float(choices.size()) * bw + float(choices.size() - 1) * gap;
-        float x = cx - total / 2 + bw / 2;
-        for (auto& [text, fn] : choices) {
-            auto b = px::Sprite::createSolid({bw, bh}, {92, 184, 255});
-            b->setPosition(x, 640 - ph / 2 + 110);
-            scene_->addChild(b);
-            label(text, 52, {x, 640 - ph / 2 + 110}, {255, 255, 255, 255});
-            buttons_.push_back({b->getBoundingBox(), fn});
-            x += bw + gap;
-        }
-        scene_->onEnter();
-    }
-
-    // A touch that ended at p (design coordinates); the overlay takes every touch.
-    void tap(px::Vec2 p) {
-        if (onSkip_) {
-            auto skip = onSkip_;
-            skip();
-            return;
-        }
-        for (auto& b : buttons_)
-            if (b.rect.containsPoint(p)) {
-                auto fn = b.onTap;
-                fn();
-                return;
-            }
-    }
-    void key() {
-        if (onSkip_) {
-            auto skip = onSkip_;
-            skip();
-        } else if (!buttons_.empty()) {
-            // Back on a dialog picks its last choice (No, Close, Cancel).
-            auto fn = buttons_.back().onTap;
-            fn();
-        }
-    }
-    // Reports a finished movie once no engine walk is running (between frames).
-    void deliverPending() {
-        if (!pendingEnd_) return;
-        auto ended = std::move(pendingEnd_);
-        pendingEnd_ = nullptr;
-        close();
-        ended();
-    }
-    void step(float dt) {
-        if (!scene_) return;
-        px::RefPtr<px::Scene> keep = scene_;
-        std::vector<px::Node*> nodes;
-        keep->collectInDrawOrder(nodes);
-        std::vector<px::RefPtr<px::Node>> held(nodes.begin(), nodes.end());
-        for (auto& n : held) n->updateSchedules(dt);
-        for (auto& n : held) n->updateActions(dt);
-    }
-
-  private:
-    void label(const std::string& text, float size, px::Vec2 at, px::Color4B color) {
-        auto l = px::Label::createWithTTF(text, kFont, size);
-        l->setTextColor(color);
-        l->setPosition(at);
-        scene_->addChild(l, 1);
-    }
-    void hint(const std::string& text, float y) {
-        label(text, 36, {width_ / 2, y}, {200, 200, 200, 255});
-    }
-
-    float width_;
-    px::RefPtr<px::Scene> scene_;
-    std::vector<Button> buttons_;
-    px::VideoPlayer* movie_ = nullptr;
-    std::function<void()> onSkip_;
-    std::function<void()> pendingEnd_;
-};
 
 // Writes what the child does as a script for --script, with the game time between events.
 class Recorder {
@@ -217,6 +79,7 @@ class HostSounds {
     ~HostSounds() { stop(); }
     void play(const std::string& name) {
         stop();
+        if (Mix_QuerySpec(nullptr, nullptr, nullptr) == 0) return;  // no sound device
         std::string file = (fs::path(dir_) / (name + ".mp3")).string();
         chunk_ = Mix_LoadWAV(file.c_str());
         if (!chunk_) {
@@ -226,7 +89,9 @@ class HostSounds {
         channel_ = Mix_PlayChannel(-1, chunk_, 0);
     }
     void stop() {
-        if (channel_ >= 0) Mix_HaltChannel(channel_);
+        // Once our sound has ended its channel may carry one of the game's effects.
+        if (channel_ >= 0 && Mix_Playing(channel_) && Mix_GetChunk(channel_) == chunk_)
+            Mix_HaltChannel(channel_);
         channel_ = -1;
         if (chunk_) Mix_FreeChunk(chunk_);
         chunk_ = nullptr;
@@ -259,10 +124,29 @@ Viewport fitAspect(int dw, int dh, float aspect) {
 }  // namespace
 
 int runWindow(const Options& options) {
+    // SDL falls back to its offscreen driver when no display answers; a window nobody sees is
+    // no use, so that counts as no display unless the driver was asked for by name.
+    const char* askedDriver = std::getenv("SDL_VIDEODRIVER");
+    if (!(askedDriver && *askedDriver)) {
+        // Only the display servers that are there are tried (a missing Wayland socket would
+        // otherwise print its own complaint), then the console's.
+        std::string drivers;
+        if (const char* d = std::getenv("DISPLAY"); d && *d) drivers += "x11,";
+        if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) drivers += "wayland,";
+        drivers += "KMSDRM";
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "pebblox: no display available (%s); try --headless\n",
                      SDL_GetError());
-        return 1;
+        return kNoDisplayStatus;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string driverName = driver ? driver : "";
+    if ((driverName == "offscreen" || driverName == "dummy") && !(askedDriver && *askedDriver)) {
+        std::fprintf(stderr, "pebblox: no display available; try --headless\n");
+        SDL_Quit();
+        return kNoDisplayStatus;
     }
     px::SdlGlContext::setWindowAttributes();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -296,63 +180,35 @@ int runWindow(const Options& options) {
             std::fprintf(stderr, "pebblox: cannot write %s\n", options.record.c_str());
             return 1;
         }
+        // The design canvas keeps the launch aspect; a resized window shows it with bars.
         float aspect = float(options.width) / float(options.height);
         float visibleW = 1280.0f * aspect;
-        HostOverlay overlay(visibleW);
+        HostScreens screens(visibleW);
         HostSounds hostSounds(options.hostDir);
         double gameTime = 0;
         auto now = [&] { return gameTime; };
-        bool dialogOpen = false;
         int shotCount = 0;
 
-        auto movieEnded = [&] {
-            recorder.event(now(), "movie-end");
-            session.movieEnded();
-        };
         HostUi& ui = session.ui();
         ui.playIntroMovie = [&] {
             std::string file = (fs::path(options.hostDir) / "intro.mp4").string();
-            overlay.showMovie(file, movieEnded);
+            screens.showMovie(file, [&] {
+                recorder.event(now(), "movie-end");
+                session.movieEnded();
+            });
         };
         ui.showExitDialog = [&] {
-            if (dialogOpen) return;
-            dialogOpen = true;
-            overlay.showDialog("Pebblox", "Do you want to leave the game?",
-                               {{"Yes",
-                                 [&] {
-                                     dialogOpen = false;
-                                     overlay.close();
-                                     recorder.event(now(), "close");
-                                     session.closeRequested();
-                                 }},
-                                {"No", [&] {
-                                     dialogOpen = false;
-                                     overlay.close();
-                                 }}});
+            screens.showExitDialog([&] {
+                recorder.event(now(), "close");
+                session.closeRequested();
+            });
         };
-        ui.showMoreApps = [&] {
-            overlay.showDialog("More apps", "Puzzles, songs and stories for little explorers.",
-                               {{"Close", [&] { overlay.close(); }}});
-        };
+        ui.showMoreApps = [&] { screens.showMoreApps(); };
         ui.showShare = [&] {
-            overlay.showDialog("Share Pebblox", "Tell a friend about Pebblox?",
-                               {{"Share",
-                                 [&] {
-                                     overlay.close();
-                                     // The share "completes" a moment later, as a real share
-                                     // sheet reports back once the message went out.
-                                     SDL_AddTimer(
-                                         800,
-                                         [](Uint32, void* param) -> Uint32 {
-                                             SDL_Event e{};
-                                             e.type = SDL_USEREVENT;
-                                             e.user.data1 = param;
-                                             SDL_PushEvent(&e);
-                                             return 0;
-                                         },
-                                         nullptr);
-                                 }},
-                                {"Cancel", [&] { overlay.close(); }}});
+            screens.showShare([&] {
+                recorder.event(now(), "share-complete");
+                session.shareCompleted();
+            });
         };
         ui.playHostSound = [&](const std::string& name) { hostSounds.play(name); };
         ui.stopHostSound = [&] { hostSounds.stop(); };
@@ -363,40 +219,47 @@ int runWindow(const Options& options) {
         }
         px::Director* director = status == 0 ? &session.game().director() : nullptr;
         bool quit = status != 0;
-        bool touching = false;
+        // The one pointer that drives the game's touch: the mouse or the first finger down.
+        enum class Pointer { None, Mouse, Finger };
+        Pointer pointer = Pointer::None;
+        SDL_FingerID finger = 0;
         bool background = false;
-        auto last = std::chrono::steady_clock::now();
+        using Clock = std::chrono::steady_clock;
+        auto last = Clock::now();
         float pending = 0;
         Viewport vp;
-        auto toDesign = [&](int wx, int wy) {
+        auto toDesign = [&](float wx, float wy) {
             int ww, wh, dw, dh;
             SDL_GetWindowSize(window, &ww, &wh);
             SDL_GL_GetDrawableSize(window, &dw, &dh);
             float sx = float(dw) / float(ww), sy = float(dh) / float(wh);
-            float px = float(wx) * sx - float(vp.x), py = float(wy) * sy - float(vp.y);
+            float px = wx * sx - float(vp.x), py = wy * sy - float(vp.y);
             return px::Vec2{px / float(vp.w) * visibleW, 1280.0f - py / float(vp.h) * 1280.0f};
         };
-        auto pressAt = [&](px::Vec2 p) {
-            if (overlay.open()) return;
-            touching = true;
+        auto pressAt = [&](Pointer who, SDL_FingerID id, px::Vec2 p) {
+            if (screens.open() || pointer != Pointer::None) return;
+            pointer = who;
+            finger = id;
             recorder.point(now(), "press", p);
             director->touchBegan(0, p);
         };
-        auto moveTo = [&](px::Vec2 p) {
-            if (!touching) return;
+        auto moveTo = [&](Pointer who, SDL_FingerID id, px::Vec2 p) {
+            if (pointer != who || (who == Pointer::Finger && id != finger)) return;
             recorder.point(now(), "move", p);
             director->touchMoved(0, p);
         };
-        auto releaseAt = [&](px::Vec2 p) {
-            if (!touching) {
-                if (overlay.open()) overlay.tap(p);
+        auto releaseAt = [&](Pointer who, SDL_FingerID id, px::Vec2 p) {
+            if (pointer == Pointer::None) {
+                if (screens.open()) screens.tap(p);
                 return;
             }
-            touching = false;
+            if (pointer != who || (who == Pointer::Finger && id != finger)) return;
+            pointer = Pointer::None;
             recorder.point(now(), "release", p);
             director->touchEnded(0, p);
         };
         while (!quit) {
+            auto frameStart = Clock::now();
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
                 switch (e.type) {
@@ -406,27 +269,31 @@ int runWindow(const Options& options) {
                     case SDL_MOUSEBUTTONDOWN:
                         if (e.button.button == SDL_BUTTON_LEFT &&
                             e.button.which != SDL_TOUCH_MOUSEID)
-                            pressAt(toDesign(e.button.x, e.button.y));
+                            pressAt(Pointer::Mouse, 0,
+                                    toDesign(float(e.button.x), float(e.button.y)));
                         break;
                     case SDL_MOUSEMOTION:
                         if (e.motion.which != SDL_TOUCH_MOUSEID)
-                            moveTo(toDesign(e.motion.x, e.motion.y));
+                            moveTo(Pointer::Mouse, 0,
+                                   toDesign(float(e.motion.x), float(e.motion.y)));
                         break;
                     case SDL_MOUSEBUTTONUP:
                         if (e.button.button == SDL_BUTTON_LEFT &&
                             e.button.which != SDL_TOUCH_MOUSEID)
-                            releaseAt(toDesign(e.button.x, e.button.y));
+                            releaseAt(Pointer::Mouse, 0,
+                                      toDesign(float(e.button.x), float(e.button.y)));
                         break;
                     case SDL_FINGERDOWN:
                     case SDL_FINGERMOTION:
                     case SDL_FINGERUP: {
+                        // Finger positions are fractions of the window.
                         int ww, wh;
                         SDL_GetWindowSize(window, &ww, &wh);
-                        px::Vec2 p =
-                            toDesign(int(e.tfinger.x * float(ww)), int(e.tfinger.y * float(wh)));
-                        if (e.type == SDL_FINGERDOWN) pressAt(p);
-                        if (e.type == SDL_FINGERMOTION) moveTo(p);
-                        if (e.type == SDL_FINGERUP) releaseAt(p);
+                        px::Vec2 p = toDesign(e.tfinger.x * float(ww), e.tfinger.y * float(wh));
+                        SDL_FingerID id = e.tfinger.fingerId;
+                        if (e.type == SDL_FINGERDOWN) pressAt(Pointer::Finger, id, p);
+                        if (e.type == SDL_FINGERMOTION) moveTo(Pointer::Finger, id, p);
+                        if (e.type == SDL_FINGERUP) releaseAt(Pointer::Finger, id, p);
                         break;
                     }
                     case SDL_KEYDOWN:
@@ -451,10 +318,13 @@ int runWindow(const Options& options) {
                             }
                             break;
                         }
+                        if (screens.open()) {
+                            if (e.type == SDL_KEYUP) screens.key();
+                            break;
+                        }
+                        // Escape, Backspace and the Android back key are the device's back key.
                         bool back = k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK;
-                        if (overlay.open()) {
-                            if (e.type == SDL_KEYUP) overlay.key();
-                        } else if (back && !e.key.repeat) {
+                        if (back && !e.key.repeat) {
                             if (e.type == SDL_KEYDOWN) {
                                 director->keyPressed(px::kKeyBack);
                             } else {
@@ -477,17 +347,13 @@ int runWindow(const Options& options) {
                             session.game().resume();
                         }
                         break;
-                    case SDL_USEREVENT:
-                        recorder.event(now(), "share-complete");
-                        session.shareCompleted();
-                        break;
                     default:
                         break;
                 }
             }
             if (quit) break;
-            overlay.deliverPending();
-            auto t = std::chrono::steady_clock::now();
+            screens.deliverPending();
+            auto t = Clock::now();
             float dt = std::chrono::duration<float>(t - last).count();
             last = t;
             // The game advances in fixed 1/60 s frames, as many as the real time asks for (a few
@@ -499,8 +365,7 @@ int runWindow(const Options& options) {
                 ++steps;
                 session.game().step(Session::kFrame);
                 if (!background) gameTime += Session::kFrame;
-                overlay.step(Session::kFrame);
-                overlay.deliverPending();
+                screens.step(Session::kFrame);
                 if (!session.game().isRunning()) break;
             }
             if (steps == 6) pending = 0;
@@ -521,13 +386,19 @@ int runWindow(const Options& options) {
             renderer->beginFrame(setup);
             if (px::Scene* s = director->getRunningScene())
                 s->visit(*renderer, px::Affine::identity(), 255);
-            if (px::Scene* o = overlay.scene()) o->visit(*renderer, px::Affine::identity(), 255);
+            if (px::Scene* o = screens.scene()) o->visit(*renderer, px::Affine::identity(), 255);
             renderer->endFrame();
             context->swapBuffers();
-            if (!context->vsync()) SDL_Delay(4);
+            // Without vsync the loop keeps to 60 frames a second by sleeping out the frame.
+            if (!context->vsync()) {
+                auto due = frameStart + std::chrono::microseconds(16667);
+                auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now());
+                if (left.count() > 0) SDL_Delay(Uint32(left.count()));
+            }
         }
         recorder.finish(now());
-        overlay.close();
+        screens.close();
         shutdownGame();
     }
     context.reset();
