@@ -7,14 +7,10 @@ cd "$root"
 scripts/install-deps.sh
 cmake --preset default
 cmake --build --preset default
-if [ ! -x build/bin/pebblox ]; then
-    echo "The desktop program is not built yet; the engine and its tests are what exists so far."
-    echo "Running the test suite instead."
-    exec ctest --preset default
-fi
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-    exec build/bin/pebblox "$@"
-fi
+# The program exits with status 3 when there is no display to open its window on.
+status=0
+build/bin/pebblox "$@" || status=$?
+[ "$status" -eq 3 ] || exit "$status"
 out="${PEBBLOX_DEMO_DIR:-$root/build/demo}"
-echo "No display found: running the demo headlessly; screenshots go to $out"
+echo "No display found: running the demo headlessly; its screenshots and contact sheet go to $out"
 exec build/bin/pebblox --headless --demo --shots "$out" "$@"

@@ -1,6 +1,9 @@
 #include "hosts/desktop/headless.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -51,6 +54,24 @@ struct Offscreen {
     }
 };
 
+// A directory that is removed with everything in it when this goes.
+struct TempDir {
+    std::string path;
+    bool make(std::string& error) {
+        std::string t = (fs::temp_directory_path() / "pebblox-demo-XXXXXX").string();
+        if (!mkdtemp(t.data())) {
+            error = "cannot make a data directory for the demo: " + std::string(strerror(errno));
+            return false;
+        }
+        path = t;
+        return true;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
+
 }  // namespace
 
 int runHeadless(const Options& options) {
@@ -90,8 +111,19 @@ int runHeadless(const Options& options) {
         }
     }
 
+    // The demo starts from a fresh store of its own, so it neither sees nor touches the
+    // player's cards, unless --data-dir names one.
+    Options run = options;
+    TempDir demoData;
+    if (options.demo && options.dataDir.empty()) {
+        if (!demoData.make(error)) {
+            std::fprintf(stderr, "pebblox: %s\n", error.c_str());
+            return 1;
+        }
+        run.dataDir = demoData.path;
+    }
     px::RecordingAudio silent;
-    Session session(options, silent, silent);
+    Session session(run, silent, silent);
     if (!session.launch(nullptr)) {
         std::fprintf(stderr, "pebblox: %s\n", session.error().c_str());
         return 1;
@@ -123,13 +155,12 @@ int runHeadless(const Options& options) {
     }
     if (options.demo && !shots.empty()) {
         std::string err;
-        std::string font = (fs::path(options.assets) / "fonts" / "Overlock-Bold.ttf").string();
-        if (!writeContactSheet(shotsDir, shots, "fonts/Overlock-Bold.ttf", err))
+        if (!writeContactSheet(shotsDir, shots, "fonts/Overlock-Bold.ttf", err)) {
             std::fprintf(stderr, "pebblox: contact sheet: %s\n", err.c_str());
-        else
-            std::printf("Demo screenshots and contact sheet are in %s\n",
-                        fs::absolute(shotsDir).c_str());
-        (void)font;
+            return 1;
+        }
+        std::printf("Demo screenshots and contact sheet are in %s\n",
+                    fs::absolute(shotsDir).c_str());
     }
     return 0;
 }
