@@ -280,7 +280,9 @@ INSTANTIATE_TEST_SUITE_P(Arrivals, SkyTest,
                          });
 
 struct SideCase {
-    int middle;
+    int middle;      // the icon in the centre on the return
+    float rotateBy;  // then a drag of this much, 0 for none
+    int centred;     // the icon in the centre when tapped
     AudioType language;
     const char* voice;
 };
@@ -288,21 +290,32 @@ struct SideCase {
 class SideIconTest : public SecondSceneTest, public ::testing::WithParamInterface<SideCase> {};
 
 TEST_P(SideIconTest, AnswersOnlyWithItsVoiceLine) {
-    Global::getInstance()->setLangueType(GetParam().language);
-    SecondScene* chooser = startChooser(ENTER_RETURN, GetParam().middle);
+    const SideCase c = GetParam();
+    Global::getInstance()->setLangueType(c.language);
+    SecondScene* chooser = startChooser(ENTER_RETURN, c.middle);
+    if (c.rotateBy != 0) {
+        h->drag({900, 730}, {900 + c.rotateBy, 730}, 0.1);
+        h->advance(0.35);
+        h->audio().clear();
+    }
+    ASSERT_EQ(h->find({c.centred})->getPosition(), px::Vec2(960, 730));
     h->tap({960, 730});
-    EXPECT_EQ(effects(), std::vector<std::string>{kPublicAudio + GetParam().voice});
+    EXPECT_EQ(effects(), std::vector<std::string>{kPublicAudio + c.voice});
     EXPECT_TRUE(chooser->acceptsTouches);
     h->advance(2);
     EXPECT_EQ(h->layer(), chooser);
-    EXPECT_EQ(Global::getInstance()->getMiddleIconTag(), GetParam().middle);
+    EXPECT_EQ(Global::getInstance()->getMiddleIconTag(), c.middle);
+    EXPECT_EQ(h->find({c.centred})->getScale(), 1.0f) << "not chosen: it does not grow";
 }
 
 INSTANTIATE_TEST_SUITE_P(Icons, SideIconTest,
-                         ::testing::Values(SideCase{1, AUDIO_ENGLISH, "qidai_e.mp3"},
-                                           SideCase{3, AUDIO_CHINESE, "qidai_c.mp3"}),
+                         ::testing::Values(SideCase{1, 0, 1, AUDIO_ENGLISH, "qidai_e.mp3"},
+                                           SideCase{3, 0, 3, AUDIO_CHINESE, "qidai_c.mp3"},
+                                           SideCase{2, 220, 1, AUDIO_CHINESE, "qidai_c.mp3"},
+                                           SideCase{2, -220, 3, AUDIO_ENGLISH, "qidai_e.mp3"}),
                          [](const auto& info) {
-                             return "Icon" + std::to_string(info.param.middle) +
+                             return "Icon" + std::to_string(info.param.centred) +
+                                    (info.param.rotateBy != 0 ? "Rotated" : "Returned") +
                                     (info.param.language == AUDIO_CHINESE ? "Chinese" : "English");
                          });
 
