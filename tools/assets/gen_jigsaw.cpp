@@ -3,11 +3,13 @@
 //
 // Each theme's 1000 x 720 picture is cut into 5 x 4 pieces with round tabs; neighbouring
 // pieces share the same edge path, so they fit together exactly. Every piece picture is its
-// 200 x 180 cell plus a 40-pixel margin for the tabs, so its centre is the cell's centre:
+// 200 x 180 cell plus a 60-pixel margin that holds the tabs, so its centre is the cell's centre:
 // that is the position pintu1.plist gives.
 #include "tools/assets/gen_common.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace assets {
 
@@ -16,9 +18,9 @@ using namespace art;
 namespace {
 const std::string& D = req::kJigsawImage;
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kCols = 5, kRows = 4, kCellW = 200, kCellH = 180, kMargin = 40;
-constexpr int kPicW = kCols * kCellW, kPicH = kRows * kCellH;  // 1000 x 720
-constexpr int kBoardCX = 960, kBoardCY = 640;                  // kuang.png in the 1920 x 1280 board
+constexpr int kCols = 5, kRows = 4, kCellW = 200, kCellH = 180, kMargin = 60;  // tabs reach 54 out
+constexpr int kPicW = kCols * kCellW, kPicH = kRows * kCellH;                  // 1000 x 720
+constexpr int kBoardCX = 960, kBoardCY = 640;  // kuang.png in the 1920 x 1280 board
 
 // Tab direction of an inner edge: +1 bulges right/down (into the next cell), -1 the other way.
 int vTab(int col, int row) {
@@ -28,27 +30,47 @@ int hTab(int col, int row) {
     return ((col * 5 + row * 11 + 1) % 2) ? 1 : -1;
 }  // edge below (col, row)
 
-// One edge from a to b with a round tab in the middle, bulging to the left of the direction
-// of travel when dir is +1 and to the right when -1 (dir 0: a straight border edge).
+// The outline points of an edge from a to b (a excluded), with a round tab in the middle
+// bulging to the left of the direction of travel when dir is +1 and to the right when -1.
+std::vector<Pt> tabPoints(Pt a, Pt b, int dir) {
+    const double len = std::hypot(b.x - a.x, b.y - a.y);
+    const double r = len * 0.13, w = r * 0.6, mid = len / 2, cy = r * 1.05;
+    const double dy = std::sqrt(r * r - w * w);
+    const Pt u{(b.x - a.x) / len, (b.y - a.y) / len};
+    const Pt n{u.y * dir, -u.x * dir};  // towards the bulge (pictures have y down)
+    auto at = [&](double along, double out) {
+        return Pt{a.x + u.x * along + n.x * out, a.y + u.y * along + n.y * out};
+    };
+    std::vector<Pt> pts{at(mid - w, 0), at(mid - w, cy - dy)};
+    // Around the far side of the circle, from the left neck to the right one.
+    const double from = std::atan2(-dy, -w), to = std::atan2(-dy, w) - 2 * kPi;
+    constexpr int kSteps = 48;
+    for (int i = 1; i < kSteps; ++i) {
+        const double t = from + (to - from) * i / kSteps;
+        pts.push_back(at(mid + r * std::cos(t), cy + r * std::sin(t)));
+    }
+    pts.push_back(at(mid + w, cy - dy));
+    pts.push_back(at(mid + w, 0));
+    pts.push_back(b);
+    return pts;
+}
+
+// Adds one edge to the path (dir 0: a straight border edge). The two pieces of an inner edge
+// walk it in opposite directions; both take the points computed in one fixed direction, so
+// their outlines are the same polygon and the pieces cover every pixel of the seam exactly once.
 void edge(cairo_t* cr, Pt a, Pt b, int dir) {
     if (dir == 0) {
         cairo_line_to(cr, b.x, b.y);
         return;
     }
-    const double len = std::hypot(b.x - a.x, b.y - a.y);
-    const double r = len * 0.13, w = r * 0.6, mid = len / 2, cy = r * 1.05;
-    cairo_save(cr);
-    cairo_translate(cr, a.x, a.y);
-    cairo_rotate(cr, std::atan2(b.y - a.y, b.x - a.x));
-    cairo_scale(cr, 1, -dir);
-    const double dy = std::sqrt(r * r - w * w);
-    cairo_line_to(cr, mid - w, 0);
-    cairo_line_to(cr, mid - w, cy - dy);
-    const double a0 = std::atan2(-dy, -w), a1 = std::atan2(-dy, w);
-    cairo_arc_negative(cr, mid, cy, r, a0, a1);
-    cairo_line_to(cr, mid + w, 0);
-    cairo_line_to(cr, len, 0);
-    cairo_restore(cr);
+    const bool forward = a.x < b.x || (a.x == b.x && a.y < b.y);
+    std::vector<Pt> pts = forward ? tabPoints(a, b, dir) : tabPoints(b, a, -dir);
+    if (!forward) {
+        pts.pop_back();  // a
+        std::reverse(pts.begin(), pts.end());
+        pts.push_back(b);
+    }
+    for (const Pt& q : pts) cairo_line_to(cr, q.x, q.y);
 }
 
 // The outline of piece (col, row), in picture coordinates.
@@ -56,14 +78,16 @@ void piecePath(cairo_t* cr, int col, int row) {
     const double x0 = col * kCellW, y0 = row * kCellH, x1 = x0 + kCellW, y1 = y0 + kCellH;
     cairo_new_path(cr);
     cairo_move_to(cr, x0, y0);
-    // Top edge (left to right): the tab of the edge below the piece above, seen from here.
-    edge(cr, {x0, y0}, {x1, y0}, row == 0 ? 0 : hTab(col, row - 1));
+    // Each inner edge is walked once by each of its two pieces, in opposite directions; the
+    // second negates the tab, so both trace the same curve and the pieces interlock.
+    // Top edge (left to right): the edge below the piece above, traced the other way.
+    edge(cr, {x0, y0}, {x1, y0}, row == 0 ? 0 : -hTab(col, row - 1));
     // Right edge (top to bottom).
     edge(cr, {x1, y0}, {x1, y1}, col == kCols - 1 ? 0 : vTab(col, row));
     // Bottom edge (right to left).
     edge(cr, {x1, y1}, {x0, y1}, row == kRows - 1 ? 0 : hTab(col, row));
-    // Left edge (bottom to top).
-    edge(cr, {x0, y1}, {x0, y0}, col == 0 ? 0 : vTab(col - 1, row));
+    // Left edge (bottom to top): the edge right of the piece before, traced the other way.
+    edge(cr, {x0, y1}, {x0, y0}, col == 0 ? 0 : -vTab(col - 1, row));
     cairo_close_path(cr);
 }
 
@@ -141,16 +165,19 @@ Surface pieceSurface(cairo_surface_t* pic, int col, int row) {
     return render(kCellW + 2 * kMargin, kCellH + 2 * kMargin, [&](Pen& p) {
         cairo_t* cr = p.cr;
         cairo_translate(cr, kMargin - col * kCellW, kMargin - row * kCellH);
-        piecePath(cr, col, row);
-        cairo_save(cr);
-        cairo_clip_preserve(cr);
+        // The picture and a thin edge line are drawn first and cut out once with the outline:
+        // the seam pixels then hold exactly the outline's coverage, which the neighbour's
+        // complements (a stroke drawn inside a clip would raise it).
+        cairo_push_group(cr);
         cairo_set_source_surface(cr, pic, 0, 0);
         cairo_paint(cr);
-        // A thin edge line inside the cut (half of the seam on each side).
+        piecePath(cr, col, row);
         cairo_set_source_rgba(cr, pal::outline.r, pal::outline.g, pal::outline.b, 0.7);
-        cairo_set_line_width(cr, 4);
+        cairo_set_line_width(cr, 4);  // half of it inside the cut
         cairo_stroke(cr);
-        cairo_restore(cr);
+        cairo_pop_group_to_source(cr);
+        piecePath(cr, col, row);
+        cairo_fill(cr);
     });
 }
 
@@ -257,7 +284,6 @@ void addJigsawJobs(std::vector<Job>& jobs) {
         const double c0[4] = {1, 0.45, 0.65, 1}, c1[4] = {1, 0.85, 0.3, 0};
         pack.plist(D + "H.plist", particleSystem("particle_heart.png", 200, 160, 1.2, 1.8, 0.5, 70,
                                                  620, 200, -520, 120, 70, 20, c0, c1));
-        (void)kPi;
     });
 }
 
