@@ -35,7 +35,9 @@ std::string joinPath(const std::string& dir, const std::string& name) {
 }
 
 namespace {
-std::string quote(const std::string& s) { return "\"" + s + "\""; }
+std::string quote(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 std::string parentDir(const std::string& rel) {
     auto p = rel.rfind('/');
@@ -44,12 +46,18 @@ std::string parentDir(const std::string& rel) {
 
 std::string kindWord(Kind k) {
     switch (k) {
-        case Kind::Dict: return "a dictionary";
-        case Kind::Array: return "an array";
-        case Kind::String: return "a string";
-        case Kind::Integer: return "an integer";
-        case Kind::Real: return "a number";
-        case Kind::Bool: return "a boolean (<true/> or <false/>)";
+        case Kind::Dict:
+            return "a dictionary";
+        case Kind::Array:
+            return "an array";
+        case Kind::String:
+            return "a string";
+        case Kind::Integer:
+            return "an integer";
+        case Kind::Real:
+            return "a number";
+        case Kind::Bool:
+            return "a boolean (<true/> or <false/>)";
     }
     return "?";
 }
@@ -59,7 +67,9 @@ std::string withWhy(const std::string& what, const std::string& why) {
 }
 }  // namespace
 
-void Checker::problem(const std::string& rel, const std::string& what) { problems_.push_back(rel + ": " + what); }
+void Checker::problem(const std::string& rel, const std::string& what) {
+    problems_.push_back(rel + ": " + what);
+}
 
 bool Checker::exists(const std::string& rel, const std::string& kind, const std::string& why) {
     seen_.insert(rel);
@@ -80,14 +90,17 @@ bool Checker::exists(const std::string& rel, const std::string& kind, const std:
     return true;
 }
 
-void Checker::checkFile(const std::string& rel, const std::string& kind) { exists(rel, kind); }
+void Checker::checkFile(const std::string& rel, const std::string& kind) {
+    exists(rel, kind);
+}
 
 bool Checker::safeName(const std::string& rel, const std::string& name, const std::string& what) {
     if (name.empty()) {
         problem(rel, what + " is an empty string");
         return false;
     }
-    if (name[0] == '/' || name.find('\\') != std::string::npos || name.find(':') != std::string::npos) {
+    if (name[0] == '/' || name.find('\\') != std::string::npos ||
+        name.find(':') != std::string::npos) {
         problem(rel, what + " " + quote(name) + " must be a relative path with forward slashes");
         return false;
     }
@@ -95,10 +108,13 @@ bool Checker::safeName(const std::string& rel, const std::string& name, const st
     std::stringstream ss(name);
     std::string part;
     while (std::getline(ss, part, '/')) {
-        if (part == "..") --depth;
-        else if (!part.empty() && part != ".") ++depth;
+        if (part == "..")
+            --depth;
+        else if (!part.empty() && part != ".")
+            ++depth;
         if (depth < 0) {
-            problem(rel, what + " " + quote(name) + " leaves its directory with \"..\"; the game refuses such paths");
+            problem(rel, what + " " + quote(name) +
+                             " leaves its directory with \"..\"; the game refuses such paths");
             return false;
         }
     }
@@ -115,7 +131,7 @@ void Checker::checkPicture(const std::string& rel, int width, int height, const 
     std::string err;
     auto img = decodePng(root_ / rel, err);
     if (!img) {
-        problem(rel, "picture " + err);
+        problem(rel, "the picture " + err);
         pictureOk_[rel] = false;
         return;
     }
@@ -130,8 +146,8 @@ void Checker::checkPicture(const std::string& rel, int width, int height, const 
 void Checker::checkSequence(const req::Sequence& seq) {
     for (int i = 1; i <= seq.count; ++i)
         checkPicture(req::frameName(seq.base, i), 0, 0,
-                     "frame " + std::to_string(i) + " of " + std::to_string(seq.count) + " of the animation " +
-                         seq.base + "NNNN.png");
+                     "frame " + std::to_string(i) + " of " + std::to_string(seq.count) +
+                         " of the animation " + seq.base + "NNNN.png");
 }
 
 const Value* Checker::loadPlist(const std::string& rel, const std::string& why) {
@@ -149,16 +165,14 @@ const Value* Checker::loadPlist(const std::string& rel, const std::string& why) 
     return slot ? &*slot : nullptr;
 }
 
-const Value* Checker::key(const std::string& rel, const Value& dict, const std::string& k, Kind kind,
-                          const std::string& where) {
+const Value* Checker::key(const std::string& rel, const Value& dict, const std::string& k,
+                          Kind kind, const std::string& where) {
     const Value* v = dict.find(k);
     if (!v) {
         problem(rel, where + " has no key " + quote(k));
         return nullptr;
     }
-    bool ok = v->kind() == kind;
-    if (!ok && kind == Kind::String) ok = false;
-    if (!ok) {
+    if (v->kind() != kind) {
         problem(rel, where + ": key " + quote(k) + " must be " + kindWord(kind) + ", but it is " +
                          kindWord(v->kind()));
         return nullptr;
@@ -166,8 +180,8 @@ const Value* Checker::key(const std::string& rel, const Value& dict, const std::
     return v;
 }
 
-std::optional<long long> Checker::intKey(const std::string& rel, const Value& dict, const std::string& k,
-                                         const std::string& where) {
+std::optional<long long> Checker::intKey(const std::string& rel, const Value& dict,
+                                         const std::string& k, const std::string& where) {
     const Value* v = dict.find(k);
     if (!v) {
         problem(rel, where + " has no key " + quote(k));
@@ -175,7 +189,8 @@ std::optional<long long> Checker::intKey(const std::string& rel, const Value& di
     }
     auto i = v->asInteger();
     if (!i) {
-        problem(rel, where + ": key " + quote(k) + " must be a whole number, but it is " + kindWord(v->kind()) +
+        problem(rel, where + ": key " + quote(k) + " must be a whole number, but it is " +
+                         kindWord(v->kind()) +
                          (v->kind() == Kind::String ? " (" + quote(v->str()) + ")" : ""));
         return std::nullopt;
     }
@@ -200,7 +215,7 @@ const Checker::AtlasInfo& Checker::loadAtlas(const std::string& rel) {
         if (exists(texRel, "atlas texture", "named by " + rel)) {
             std::string err;
             image = decodePng(root_ / texRel, err);
-            if (!image) problem(texRel, "atlas texture " + err);
+            if (!image) problem(texRel, "the atlas texture " + err);
             pictureOk_[texRel] = image.has_value();
         }
     }
@@ -216,13 +231,16 @@ const Checker::AtlasInfo& Checker::loadAtlas(const std::string& rel) {
         auto w = intKey(rel, f, "w", where), h = intKey(rel, f, "h", where);
         if (!x || !y || !w || !h) continue;
         if (*w <= 0 || *h <= 0) {
-            problem(rel, where + " has an empty rectangle (w " + std::to_string(*w) + ", h " + std::to_string(*h) + ")");
+            problem(rel, where + " has an empty rectangle (w " + std::to_string(*w) + ", h " +
+                             std::to_string(*h) + ")");
             continue;
         }
         if (image && (*x < 0 || *y < 0 || *x + *w > image->width || *y + *h > image->height)) {
-            problem(rel, where + ": its rectangle (" + std::to_string(*x) + ", " + std::to_string(*y) + ", " +
-                             std::to_string(*w) + " x " + std::to_string(*h) + ") does not fit in the " +
-                             std::to_string(image->width) + " x " + std::to_string(image->height) + " texture");
+            problem(rel, where + ": its rectangle (" + std::to_string(*x) + ", " +
+                             std::to_string(*y) + ", " + std::to_string(*w) + " x " +
+                             std::to_string(*h) + ") does not fit in the " +
+                             std::to_string(image->width) + " x " + std::to_string(image->height) +
+                             " texture");
         }
         long long sw = *w, sh = *h, ox = 0, oy = 0;
         if (f.find("sourceW")) sw = intKey(rel, f, "sourceW", where).value_or(*w);
@@ -231,18 +249,22 @@ const Checker::AtlasInfo& Checker::loadAtlas(const std::string& rel) {
         if (f.find("offsetY")) oy = intKey(rel, f, "offsetY", where).value_or(0);
         if (ox < 0 || oy < 0 || ox + *w > sw || oy + *h > sh)
             problem(rel, where + ": the trimmed rectangle at offset (" + std::to_string(ox) + ", " +
-                             std::to_string(oy) + ") does not fit in its untrimmed size " + std::to_string(sw) +
-                             " x " + std::to_string(sh));
+                             std::to_string(oy) + ") does not fit in its untrimmed size " +
+                             std::to_string(sw) + " x " + std::to_string(sh));
     }
     info.ok = true;
     return info;
 }
 
-bool Checker::atlasHasFrame(const std::string& atlasRel, const std::string& frame, const std::string& why) {
-    const AtlasInfo& info = loadAtlas(atlasRel);
+bool Checker::atlasHasFrame(const std::string& atlasRel, const std::string& frame,
+                            const std::string& why) {
+    loadAtlas(atlasRel);
+    AtlasInfo& info = atlases_.at(atlasRel);
     if (!info.ok) return false;  // the atlas itself was reported
     if (info.frames.count(frame)) return true;
-    problem(atlasRel, withWhy("missing frame " + quote(frame), why));
+    // Several checks may name the same frame; the asset maker needs to hear of it once.
+    if (info.reported.insert(frame).second)
+        problem(atlasRel, withWhy("missing frame " + quote(frame), why));
     return false;
 }
 
@@ -261,14 +283,24 @@ void Checker::checkLayout(const req::Layout& layout) {
     }
     std::map<int, std::string> tagGroup;
     for (const req::LayoutGroup& g : layout.groups) {
-        const Value* items = key(rel, *root, g.name, Kind::Array, "the layout");
-        if (!items) continue;
+        const Value* items = root->find(g.name);
+        if (!items) {
+            problem(rel,
+                    "has no group " + quote(g.name) + "; the map builds its items from this array");
+            continue;
+        }
+        if (!items->isArray()) {
+            problem(rel, "group " + quote(g.name) + " must be an array of items, but it is " +
+                             kindWord(items->kind()));
+            continue;
+        }
         std::set<int> tags;
         int index = 0;
         for (const Value& item : items->items()) {
             const std::string where = "group " + quote(g.name) + " item " + std::to_string(index++);
             if (!item.isDict()) {
-                problem(rel, where + " must be a dictionary with image, pos_x, pos_y, tag and zoder");
+                problem(rel,
+                        where + " must be a dictionary with image, pos_x, pos_y, tag and zoder");
                 continue;
             }
             const Value* image = key(rel, item, "image", Kind::String, where);
@@ -290,12 +322,13 @@ void Checker::checkLayout(const req::Layout& layout) {
         }
         for (int t : g.tags)
             if (!tags.count(t))
-                problem(rel, "group " + quote(g.name) + " has no item with tag " + std::to_string(t) +
-                                 "; the map looks this tag up");
+                problem(rel, "group " + quote(g.name) + " has no item with tag " +
+                                 std::to_string(t) + "; the map looks this tag up");
     }
     for (int t : layout.anyGroupTags)
         if (!tagGroup.count(t))
-            problem(rel, "no group holds an item with tag " + std::to_string(t) + "; the map's entrance looks it up");
+            problem(rel, "no group holds an item with tag " + std::to_string(t) +
+                             "; the map's entrance looks it up");
 }
 
 void Checker::checkAnimation2() {
@@ -310,7 +343,8 @@ void Checker::checkAnimation2() {
     if (!anim) return;
     const int n = static_cast<int>(anim->items().size());
     if (n < req::kAnimation2Entries)
-        problem(rel, "\"anim\" has " + std::to_string(n) + " entries, but map 2 reads entries 0 to " +
+        problem(rel, "\"anim\" has " + std::to_string(n) +
+                         " entries, but map 2 reads entries 0 to " +
                          std::to_string(req::kAnimation2Entries - 1) + " (one per place)");
     for (int i = 0; i < n && i < req::kAnimation2Entries; ++i) {
         const Value& e = anim->items()[static_cast<size_t>(i)];
@@ -327,16 +361,20 @@ void Checker::checkAnimation2() {
         for (int u : req::animation2UsedEntries()) used |= (u == i);
         if (!used || !image || !num) continue;
         if (*num < 1) {
-            problem(rel, where + ": \"num\" is " + std::to_string(*num) + ", but an animation needs at least 1 frame");
+            problem(rel, where + ": \"num\" is " + std::to_string(*num) +
+                             ", but an animation needs at least 1 frame");
             continue;
         }
         if (image->str().size() + 8 > 127)
-            problem(rel, where + ": the frame prefix is too long (prefix + 8 characters must stay within 127)");
+            problem(rel, where +
+                             ": the frame name prefix is too long (at most 119 characters, so that "
+                             "prefix + \"0001.png\" fits in 127)");
         if (!safeName(rel, image->str() + "0001.png", where + " image")) continue;
         for (long long k = 1; k <= *num; ++k)
-            checkPicture(req::frameName(joinPath(req::kMap2Anim, image->str()), static_cast<int>(k)), 0, 0,
-                         "frame " + std::to_string(k) + " of " + std::to_string(*num) + " of map 2 place " +
-                             std::to_string(i) + ", from " + rel);
+            checkPicture(
+                req::frameName(joinPath(req::kMap2Anim, image->str()), static_cast<int>(k)), 0, 0,
+                "frame " + std::to_string(k) + " of " + std::to_string(*num) + " of map 2 place " +
+                    std::to_string(i) + ", from " + rel);
     }
 }
 
@@ -350,7 +388,9 @@ void Checker::checkThemeData() {
         for (int n = 1; n <= t.minPieces; ++n)
             atlasHasFrame(atlas, t.name + "_big_" + std::to_string(n) + ".png", "");
         for (const auto& e : t.extras)
-            atlasHasFrame(atlas, e.frame, "extra picture shown when piece " + std::to_string(e.piece) + " is placed");
+            atlasHasFrame(
+                atlas, e.frame,
+                "extra picture shown when piece " + std::to_string(e.piece) + " is placed");
     }
     if (!root) return;
     if (!root->isDict()) {
@@ -373,16 +413,19 @@ void Checker::checkThemeData() {
         const Value* kuang = key(rel, *th, "kuang", Kind::Array, where);
         const Value* small = key(rel, *th, "small", Kind::Array, where);
         auto frameOf = [&](const std::string& name, const std::string& what) {
-            if (safeName(rel, name, where + " " + what)) atlasHasFrame(atlas, name, what + " of " + where + " in " + rel);
+            if (safeName(rel, name, where + " " + what))
+                atlasHasFrame(atlas, name, what + " of " + where + " in " + rel);
         };
         if (isChai && !isChai->boolValue()) {
-            const Value* zhuti = key(rel, *th, "zhuti", Kind::Array, where + " (isChai is false, so zhuti is drawn)");
+            const Value* zhuti = key(rel, *th, "zhuti", Kind::Array,
+                                     where + " (isChai is false, so zhuti is drawn)");
             if (zhuti) {
                 int i = 0;
                 for (const Value& z : zhuti->items()) {
                     const std::string w = where + " zhuti entry " + std::to_string(i++);
                     if (!z.isDict()) {
-                        problem(rel, w + " must be a dictionary with image, pos_x, pos_y and zoder");
+                        problem(rel,
+                                w + " must be a dictionary with image, pos_x, pos_y and zoder");
                         continue;
                     }
                     const Value* img = key(rel, z, "image", Kind::String, w);
@@ -401,7 +444,8 @@ void Checker::checkThemeData() {
             for (const Value& k : kuang->items()) {
                 const std::string w = where + " kuang entry " + std::to_string(i++);
                 if (!k.isDict()) {
-                    problem(rel, w + " must be a dictionary with image, pos_x, pos_y, tag and zoder");
+                    problem(rel,
+                            w + " must be a dictionary with image, pos_x, pos_y, tag and zoder");
                     continue;
                 }
                 const Value* img = key(rel, k, "image", Kind::String, w);
@@ -414,14 +458,16 @@ void Checker::checkThemeData() {
             for (size_t n = 1; n <= nk; ++n)
                 if (!tags.count(static_cast<long long>(n)))
                     problem(rel, where + ": no kuang entry has tag " + std::to_string(n) +
-                                     "; the tags must be the piece numbers 1 to " + std::to_string(nk));
+                                     "; the tags must be the piece numbers 1 to " +
+                                     std::to_string(nk));
         }
         if (small) {
             ns = small->items().size();
             int i = 0;
             for (const Value& s : small->items()) {
                 if (s.kind() != Kind::String) {
-                    problem(rel, where + " small entry " + std::to_string(i) + " must be a string (a frame name)");
+                    problem(rel, where + " small entry " + std::to_string(i) +
+                                     " must be a string (a frame name)");
                 } else {
                     frameOf(s.str(), "strip piece");
                 }
@@ -430,15 +476,18 @@ void Checker::checkThemeData() {
         }
         if (kuang && small) {
             if (nk != ns)
-                problem(rel, where + ": \"kuang\" has " + std::to_string(nk) + " entries but \"small\" has " +
-                                 std::to_string(ns) + "; they must be the same length");
+                problem(rel, where + ": \"kuang\" has " + std::to_string(nk) +
+                                 " entries but \"small\" has " + std::to_string(ns) +
+                                 "; they must be the same length");
             size_t n = std::max(nk, ns);
             if (n < 1 || n > 10)
-                problem(rel, where + " has " + std::to_string(n) +
-                                 " pieces; a theme needs 1 to 10 (drag copies use tag piece + 10)");
+                problem(rel,
+                        where + " has " + std::to_string(n) + " pieces; a theme needs 1 to 10");
             if (static_cast<int>(n) < t.minPieces)
-                problem(rel, where + " has " + std::to_string(n) + " pieces, but the game shows extra pictures for piece " +
-                                 std::to_string(t.minPieces) + ", so it needs at least " + std::to_string(t.minPieces));
+                problem(rel, where + " has " + std::to_string(n) +
+                                 " pieces, but the game shows extra pictures for piece " +
+                                 std::to_string(t.minPieces) + ", so it needs at least " +
+                                 std::to_string(t.minPieces));
             for (size_t p = 1; p <= n && p <= 10; ++p)
                 atlasHasFrame(atlas, t.name + "_big_" + std::to_string(p) + ".png",
                               "the coloured picture of piece " + std::to_string(p));
@@ -461,7 +510,8 @@ void Checker::checkCurCardIds() {
             continue;
         }
         if (!th->isDict()) {
-            problem(rel, "theme " + quote(t.name) + " must be a dictionary with the integer \"cardId\"");
+            problem(rel,
+                    "theme " + quote(t.name) + " must be a dictionary with the integer \"cardId\"");
             continue;
         }
         intKey(rel, *th, "cardId", "theme " + quote(t.name));
@@ -484,9 +534,11 @@ void Checker::checkCardList() {
                          std::to_string(req::kCards) + " cards (entry n-1 describes card n)");
     for (size_t i = 0; i < n && i < static_cast<size_t>(req::kCards); ++i) {
         const Value& e = vec->items()[i];
-        const std::string where = "card " + std::to_string(i + 1) + " (\"cardVec\" entry " + std::to_string(i) + ")";
+        const std::string where =
+            "card " + std::to_string(i + 1) + " (\"cardVec\" entry " + std::to_string(i) + ")";
         if (!e.isDict()) {
-            problem(rel, where + " must be a dictionary with Chinese, English, cEffect and eEffect");
+            problem(rel,
+                    where + " must be a dictionary with Chinese, English, cEffect and eEffect");
             continue;
         }
         key(rel, e, "Chinese", Kind::String, where);
@@ -495,19 +547,21 @@ void Checker::checkCardList() {
             const Value* v = key(rel, e, k, Kind::String, where);
             if (v && safeName(rel, v->str(), where + " " + k))
                 exists(joinPath(req::kCardAudio, v->str()), "sound",
-                       std::string(k == std::string("cEffect") ? "Chinese" : "English") + " voice of " + where +
-                           ", named by " + rel);
+                       std::string(k == std::string("cEffect") ? "Chinese" : "English") +
+                           " voice of " + where + ", named by " + rel);
         }
     }
 }
 
 void Checker::checkJigsawLayout() {
     const std::string& rel = req::kPintuPlist;
-    for (int t = 1; t <= req::kJigsawThemes; ++t) loadAtlas(req::kJigsawImage + "PintuList" + std::to_string(t) + ".plist");
+    for (int t = 1; t <= req::kJigsawThemes; ++t)
+        loadAtlas(req::kJigsawImage + "PintuList" + std::to_string(t) + ".plist");
     const Value* root = loadPlist(rel, "jigsaw piece layout");
     if (!root) return;
     if (!root->isArray()) {
-        problem(rel, "must be an array of " + std::to_string(req::kJigsawPieces) + " dictionaries (one per piece)");
+        problem(rel, "must be an array of " + std::to_string(req::kJigsawPieces) +
+                         " dictionaries (one per piece)");
         return;
     }
     const size_t n = root->items().size();
@@ -516,7 +570,8 @@ void Checker::checkJigsawLayout() {
                          std::to_string(req::kJigsawPieces));
     for (size_t i = 0; i < n; ++i) {
         const Value& e = root->items()[i];
-        const std::string where = "piece " + std::to_string(i + 1) + " (entry " + std::to_string(i) + ")";
+        const std::string where =
+            "piece " + std::to_string(i + 1) + " (entry " + std::to_string(i) + ")";
         if (!e.isDict()) {
             problem(rel, where + " must be a dictionary with image, pos_x and pos_y");
             continue;
@@ -526,8 +581,8 @@ void Checker::checkJigsawLayout() {
         intKey(rel, e, "pos_y", where);
         if (!img || !safeName(rel, img->str(), where + " image")) continue;
         for (int t = 1; t <= req::kJigsawThemes; ++t)
-            atlasHasFrame(req::kJigsawImage + "PintuList" + std::to_string(t) + ".plist", img->str(),
-                          "picture of " + where + " in " + rel);
+            atlasHasFrame(req::kJigsawImage + "PintuList" + std::to_string(t) + ".plist",
+                          img->str(), "picture of " + where + " in " + rel);
     }
 }
 
@@ -552,7 +607,8 @@ void Checker::checkArmature(const req::Armature& a) {
     }
     if (doc.value("format", std::string()) != "pebblox-armature")
         problem(rel, "\"format\" must be \"pebblox-armature\" (see docs/formats.md)");
-    if (!doc.contains("version") || !doc["version"].is_number_integer() || doc["version"].get<int>() != 1)
+    if (!doc.contains("version") || !doc["version"].is_number_integer() ||
+        doc["version"].get<int>() != 1)
         problem(rel, "\"version\" must be 1");
     if (!doc.contains("armatures") || !doc["armatures"].is_array()) {
         problem(rel, "has no \"armatures\" array");
@@ -562,7 +618,8 @@ void Checker::checkArmature(const req::Armature& a) {
     for (const auto& x : doc["armatures"])
         if (x.is_object() && x.value("name", std::string()) == a.name) arm = &x;
     if (!arm) {
-        problem(rel, "has no armature named " + quote(a.name) + "; the game creates it by that name");
+        problem(rel,
+                "has no armature named " + quote(a.name) + "; the game creates it by that name");
         return;
     }
     const std::string where = "armature " + quote(a.name);
@@ -573,7 +630,8 @@ void Checker::checkArmature(const req::Armature& a) {
         bool nums = true;
         for (const auto& v : A["box"]) nums &= v.is_number();
         if (!nums || A["box"][2].get<double>() <= 0 || A["box"][3].get<double>() <= 0)
-            problem(rel, where + ": \"box\" must hold four numbers with a positive width and height");
+            problem(rel,
+                    where + ": \"box\" must hold four numbers with a positive width and height");
     }
     std::set<std::string> bones;
     if (!A.contains("bones") || !A["bones"].is_array() || A["bones"].empty()) {
@@ -585,7 +643,8 @@ void Checker::checkArmature(const req::Armature& a) {
                 continue;
             }
             const std::string bn = b["name"];
-            if (!bones.insert(bn).second) problem(rel, where + ": two bones are named " + quote(bn));
+            if (!bones.insert(bn).second)
+                problem(rel, where + ": two bones are named " + quote(bn));
         }
         const std::string dir = parentDir(rel);
         for (const auto& b : A["bones"]) {
@@ -593,10 +652,12 @@ void Checker::checkArmature(const req::Armature& a) {
             const std::string bn = b["name"];
             const std::string parent = b.value("parent", std::string());
             if (!parent.empty() && !bones.count(parent))
-                problem(rel, where + ": bone " + quote(bn) + " names the parent " + quote(parent) + ", which does not exist");
+                problem(rel, where + ": bone " + quote(bn) + " names the parent " + quote(parent) +
+                                 ", which does not exist");
             const std::string image = b.value("image", std::string());
             if (!image.empty() && safeName(rel, image, "image of bone " + quote(bn)))
-                checkPicture(joinPath(dir, image), 0, 0, "image of bone " + quote(bn) + " of " + rel);
+                checkPicture(joinPath(dir, image), 0, 0,
+                             "image of bone " + quote(bn) + " of " + rel);
         }
     }
     std::set<std::string> anims;
@@ -606,7 +667,8 @@ void Checker::checkArmature(const req::Armature& a) {
             const std::string name = an.value("name", std::string());
             anims.insert(name);
             const std::string aw = where + " animation " + quote(name);
-            if (!an.contains("duration") || !an["duration"].is_number() || an["duration"].get<double>() <= 0)
+            if (!an.contains("duration") || !an["duration"].is_number() ||
+                an["duration"].get<double>() <= 0)
                 problem(rel, aw + ": \"duration\" must be a positive number of seconds");
             if (!an.contains("loop") || !an["loop"].is_boolean())
                 problem(rel, aw + ": \"loop\" must be true or false");
@@ -615,9 +677,13 @@ void Checker::checkArmature(const req::Armature& a) {
                 continue;
             }
             for (const auto& tr : an["tracks"]) {
-                const std::string bone = tr.is_object() ? tr.value("bone", std::string()) : std::string();
-                if (!bones.count(bone)) problem(rel, aw + ": a track names the bone " + quote(bone) + ", which does not exist");
-                if (!tr.is_object() || !tr.contains("keys") || !tr["keys"].is_array() || tr["keys"].empty()) {
+                const std::string bone =
+                    tr.is_object() ? tr.value("bone", std::string()) : std::string();
+                if (!bones.count(bone))
+                    problem(rel, aw + ": a track names the bone " + quote(bone) +
+                                     ", which does not exist");
+                if (!tr.is_object() || !tr.contains("keys") || !tr["keys"].is_array() ||
+                    tr["keys"].empty()) {
                     problem(rel, aw + ": the track of bone " + quote(bone) + " has no keys");
                     continue;
                 }
@@ -629,22 +695,28 @@ void Checker::checkArmature(const req::Armature& a) {
                         break;
                     }
                     double t = k["t"].get<double>();
-                    if (first && t != 0) problem(rel, aw + ": the first key of bone " + quote(bone) + " must be at t 0");
+                    if (first && t != 0)
+                        problem(rel,
+                                aw + ": the first key of bone " + quote(bone) + " must be at t 0");
                     if (!first && t < last)
-                        problem(rel, aw + ": the keys of bone " + quote(bone) + " are not in ascending time");
+                        problem(rel, aw + ": the keys of bone " + quote(bone) +
+                                         " are not in ascending time");
                     first = false;
                     last = t;
-                    if (k.contains("image") && k["image"].is_string() && !k["image"].get<std::string>().empty()) {
+                    if (k.contains("image") && k["image"].is_string() &&
+                        !k["image"].get<std::string>().empty()) {
                         const std::string img = k["image"];
                         if (safeName(rel, img, "key image of bone " + quote(bone)))
-                            checkPicture(joinPath(parentDir(rel), img), 0, 0, "key image of bone " + quote(bone) + " of " + rel);
+                            checkPicture(joinPath(parentDir(rel), img), 0, 0,
+                                         "key image of bone " + quote(bone) + " of " + rel);
                     }
                 }
             }
         }
     }
     for (const std::string& n : a.animations)
-        if (!anims.count(n)) problem(rel, where + " has no animation " + quote(n) + "; the game plays it");
+        if (!anims.count(n))
+            problem(rel, where + " has no animation " + quote(n) + "; the game plays it");
 }
 
 void Checker::checkParticle(const std::string& rel) {
@@ -656,19 +728,23 @@ void Checker::checkParticle(const std::string& rel) {
     }
     const Value* tex = key(rel, *root, "texture", Kind::String, "the particle system");
     if (tex && safeName(rel, tex->str(), "texture"))
-        checkPicture(joinPath(parentDir(rel), tex->str()), 0, 0, "particle texture named by " + rel);
-    for (const char* k : {"maxParticles", "emissionRate", "duration", "life", "lifeVariance", "angle", "angleVariance",
-                          "speed", "speedVariance", "gravityX", "gravityY", "positionVarianceX", "positionVarianceY",
-                          "startSize", "startSizeVariance", "endSize"}) {
+        checkPicture(joinPath(parentDir(rel), tex->str()), 0, 0,
+                     "particle texture named by " + rel);
+    for (const char* k :
+         {"maxParticles", "emissionRate", "duration", "life", "lifeVariance", "angle",
+          "angleVariance", "speed", "speedVariance", "gravityX", "gravityY", "positionVarianceX",
+          "positionVarianceY", "startSize", "startSizeVariance", "endSize"}) {
         const Value* v = root->find(k);
         if (v && !v->asReal()) problem(rel, "key " + quote(k) + " must be a number");
     }
     const Value* d = root->find("duration");
     double duration = d && d->asReal() ? *d->asReal() : -1;
     if (duration < 0)
-        problem(rel, "\"duration\" is " + std::string(d ? "negative" : "missing (default -1)") +
-                         ", so the system emits for ever; the game sets it to remove itself when finished, "
-                         "so it needs a finite duration");
+        problem(
+            rel,
+            "\"duration\" is " + std::string(d ? "negative" : "missing (default -1)") +
+                ", so the system emits for ever; the game sets it to remove itself when finished, "
+                "so it needs a finite duration");
     if (const Value* m = root->find("maxParticles"); m && m->asInteger() && *m->asInteger() < 1)
         problem(rel, "\"maxParticles\" must be at least 1");
     for (const char* k : {"startColor", "endColor"}) {
@@ -677,7 +753,9 @@ void Checker::checkParticle(const std::string& rel) {
         bool ok = c->isArray() && c->items().size() == 4;
         if (ok)
             for (const Value& x : c->items()) ok &= x.asReal().has_value();
-        if (!ok) problem(rel, "key " + quote(k) + " must be an array of 4 numbers (r, g, b, a from 0 to 1)");
+        if (!ok)
+            problem(rel,
+                    "key " + quote(k) + " must be an array of 4 numbers (r, g, b, a from 0 to 1)");
     }
     if (const Value* a = root->find("additive"); a && a->kind() != Kind::Bool)
         problem(rel, "key \"additive\" must be <true/> or <false/>");

@@ -15,7 +15,7 @@
 namespace assets {
 
 class Checker {
-public:
+  public:
     explicit Checker(std::filesystem::path root) : root_(std::move(root)) {}
 
     // Every check below, then the media check (sounds, videos and fonts decode) when the
@@ -28,12 +28,13 @@ public:
     int filesChecked() const { return static_cast<int>(seen_.size()); }
 
     // Single checks, usable on a partial tree (the tests use small fixtures).
-    void checkPicture(const std::string& rel, int width = 0, int height = 0, const std::string& why = "");
+    void checkPicture(const std::string& rel, int width = 0, int height = 0,
+                      const std::string& why = "");
     void checkSequence(const req::Sequence& seq);
     void checkAtlas(const req::Atlas& atlas);
     void checkLayout(const req::Layout& layout);
     void checkAnimation2();
-    void checkThemeData();     // yingzi_Plist.plist and the theme atlases it names
+    void checkThemeData();  // yingzi_Plist.plist and the theme atlases it names
     void checkCurCardIds();
     void checkCardList();      // cardList.plist and the voice files it names
     void checkJigsawLayout();  // pintu1.plist and the four PintuList atlases
@@ -41,10 +42,11 @@ public:
     void checkParticle(const std::string& rel);
     void checkFile(const std::string& rel, const std::string& kind);  // exists and is not empty
 
-private:
+  private:
     struct AtlasInfo {
         bool ok = false;
         std::set<std::string> frames;
+        std::set<std::string> reported;  // missing frames already reported
     };
 
     void problem(const std::string& rel, const std::string& what);
@@ -52,13 +54,15 @@ private:
     // Parses a plist once; reports a missing or broken file once. Null when unusable.
     const plist::Value* loadPlist(const std::string& rel, const std::string& why = "");
     const AtlasInfo& loadAtlas(const std::string& rel);
-    bool atlasHasFrame(const std::string& atlasRel, const std::string& frame, const std::string& why);
+    bool atlasHasFrame(const std::string& atlasRel, const std::string& frame,
+                       const std::string& why);
     bool safeName(const std::string& rel, const std::string& name, const std::string& what);
     // Reads an integer-like value; reports a problem naming `where` when it is not one.
-    std::optional<long long> intKey(const std::string& rel, const plist::Value& dict, const std::string& key,
-                                    const std::string& where);
-    const plist::Value* key(const std::string& rel, const plist::Value& dict, const std::string& key,
-                            plist::Value::Kind kind, const std::string& where);
+    std::optional<long long> intKey(const std::string& rel, const plist::Value& dict,
+                                    const std::string& key, const std::string& where);
+    const plist::Value* key(const std::string& rel, const plist::Value& dict,
+                            const std::string& key, plist::Value::Kind kind,
+                            const std::string& where);
 
     std::filesystem::path root_;
     std::vector<std::string> problems_;

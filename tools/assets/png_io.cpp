@@ -24,7 +24,8 @@ struct ReadSource {
 
 void readFromVector(png_structp png, png_bytep data, png_size_t length) {
     auto* src = static_cast<ReadSource*>(png_get_io_ptr(png));
-    if (src->pos + length > src->bytes->size()) png_error(png, "the file ends too early (truncated?)");
+    if (src->pos + length > src->bytes->size())
+        png_error(png, "the file is cut short (it ends before the picture data does)");
     std::memcpy(data, src->bytes->data() + src->pos, length);
     src->pos += length;
 }
@@ -107,7 +108,8 @@ std::vector<std::uint8_t> encodePng(cairo_surface_t* surface) {
 
 std::optional<Image> decodePngBytes(const std::vector<std::uint8_t>& bytes, std::string& error) {
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
-        error = bytes.empty() ? "the file is empty" : "not a PNG file (wrong signature)";
+        error = bytes.empty() ? "is an empty file"
+                              : "is not a PNG file (its first bytes are not a PNG signature)";
         return std::nullopt;
     }
     ErrorSink sink;
@@ -118,7 +120,8 @@ std::optional<Image> decodePngBytes(const std::vector<std::uint8_t>& bytes, std:
     ReadSource src{&bytes, 0};
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        error = "does not decode as PNG: " + (sink.message.empty() ? std::string("unknown error") : sink.message);
+        error = "cannot be read as PNG: " +
+                (sink.message.empty() ? std::string("unknown error") : sink.message);
         return std::nullopt;
     }
     png_set_read_fn(png, &src, readFromVector);
@@ -126,11 +129,19 @@ std::optional<Image> decodePngBytes(const std::vector<std::uint8_t>& bytes, std:
     png_uint_32 w = 0, h = 0;
     int depth = 0, colorType = 0, interlace = 0;
     png_get_IHDR(png, info, &w, &h, &depth, &colorType, &interlace, nullptr, nullptr);
+    // Checked before the pixels are allocated: a damaged header may claim billions of them.
+    if (w > kMaxPictureSide || h > kMaxPictureSide) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        error = "is " + std::to_string(w) + " x " + std::to_string(h) +
+                " pixels; the game loads at most " + std::to_string(kMaxPictureSide) + " on a side";
+        return std::nullopt;
+    }
     if (depth == 16) png_set_strip_16(png);
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
     if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
-    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
     if (!(colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
         png_set_filler(png, 0xff, PNG_FILLER_AFTER);
     if (interlace != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
@@ -139,7 +150,8 @@ std::optional<Image> decodePngBytes(const std::vector<std::uint8_t>& bytes, std:
     image.height = static_cast<int>(h);
     image.rgba.resize(static_cast<size_t>(w) * h * 4);
     rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y) rows[y] = image.rgba.data() + static_cast<size_t>(y) * w * 4;
+    for (png_uint_32 y = 0; y < h; ++y)
+        rows[y] = image.rgba.data() + static_cast<size_t>(y) * w * 4;
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
@@ -152,7 +164,8 @@ std::optional<Image> decodePng(const std::filesystem::path& file, std::string& e
         error = "cannot be opened";
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
     return decodePngBytes(bytes, error);
 }
 
@@ -166,7 +179,8 @@ cairo_surface_t* imageToSurface(const Image& image) {
         const std::uint8_t* in = image.rgba.data() + static_cast<size_t>(y) * image.width * 4;
         for (int x = 0; x < image.width; ++x, in += 4) {
             unsigned a = in[3];
-            unsigned r = (in[0] * a + 127) / 255, g = (in[1] * a + 127) / 255, b = (in[2] * a + 127) / 255;
+            unsigned r = (in[0] * a + 127) / 255, g = (in[1] * a + 127) / 255,
+                     b = (in[2] * a + 127) / 255;
             row[x] = (a << 24) | (r << 16) | (g << 8) | b;
         }
     }
