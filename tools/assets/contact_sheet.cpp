@@ -31,19 +31,22 @@ struct Item {
     std::string label;   // path, or atlas path + "#" + frame
     std::string source;  // the PNG to read
     bool frame = false;
-    int x = 0, y = 0, w = 0, h = 0;             // frame rectangle in the texture
+    int x = 0, y = 0, w = 0, h = 0;  // frame rectangle in the texture
     int sourceW = 0, sourceH = 0, offX = 0, offY = 0;
 };
 
 std::vector<Item> collect(const fs::path& root) {
     std::vector<std::string> pngs, plists;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (ec) break;
         if (!it->is_regular_file()) continue;
         std::string rel = fs::relative(it->path(), root).generic_string();
-        if (rel.ends_with(".png")) pngs.push_back(rel);
-        else if (rel.ends_with(".plist")) plists.push_back(rel);
+        if (rel.ends_with(".png"))
+            pngs.push_back(rel);
+        else if (rel.ends_with(".plist"))
+            plists.push_back(rel);
     }
     std::vector<Item> items;
     std::set<std::string> textures;
@@ -53,7 +56,8 @@ std::vector<Item> collect(const fs::path& root) {
         if (!v || !v->isDict()) continue;
         const plist::Value* tex = v->find("texture");
         const plist::Value* frames = v->find("frames");
-        if (!tex || tex->kind() != plist::Value::Kind::String || !frames || !frames->isDict()) continue;
+        if (!tex || tex->kind() != plist::Value::Kind::String || !frames || !frames->isDict())
+            continue;
         std::string dir = fs::path(rel).parent_path().generic_string();
         std::string texRel = dir.empty() ? tex->str() : dir + "/" + tex->str();
         textures.insert(texRel);
@@ -80,7 +84,8 @@ std::vector<Item> collect(const fs::path& root) {
     }
     for (const std::string& rel : pngs)
         if (!textures.count(rel)) items.push_back({rel, rel});
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.label < b.label; });
+    std::sort(items.begin(), items.end(),
+              [](const Item& a, const Item& b) { return a.label < b.label; });
     return items;
 }
 
@@ -98,22 +103,26 @@ void checker(cairo_t* cr, double x, double y, double w, double h) {
     cairo_restore(cr);
 }
 
-void drawPage(const fs::path& root, const std::vector<Item>& items, size_t first, size_t last, int page, int pages,
-              const fs::path& outFile, std::vector<std::string>& errors, std::mutex& errMutex) {
+void drawPage(const fs::path& root, const std::vector<Item>& items, size_t first, size_t last,
+              int page, int pages, const fs::path& outFile, std::vector<std::string>& errors,
+              std::mutex& errMutex) {
     Canvas c(kPageW, kPageH);
     cairo_t* cr = c.cr();
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     fillVertical(cr, 0, 0, kPageW, kHeader - 10, pal::teal.lighter(0.2), pal::teal);
     TextStyle title{Font::Latin, 34, pal::white, pal::outline, 0, Align::Left};
-    text(cr, "Pebblox assets - contact sheet " + std::to_string(page) + " / " + std::to_string(pages), kMargin, 44, title);
+    text(cr,
+         "Pebblox assets - contact sheet " + std::to_string(page) + " / " + std::to_string(pages),
+         kMargin, 44, title);
     TextStyle sub{Font::Latin, 20, pal::white.withAlpha(0.92), pal::outline, 0, Align::Left};
     text(cr, items[first].label + "   ...   " + items[last - 1].label, kMargin, 76, sub);
 
     std::map<std::string, std::optional<Image>> cache;
     for (size_t i = first; i < last; ++i) {
         const Item& it = items[i];
-        const int col = static_cast<int>((i - first) % kCols), row = static_cast<int>((i - first) / kCols);
+        const int col = static_cast<int>((i - first) % kCols),
+                  row = static_cast<int>((i - first) / kCols);
         const double cx = kMargin + col * kCellW, cy = kHeader + kMargin / 2 + row * kCellH;
         const double tx = cx + (kCellW - kThumbW) / 2.0, ty = cy + 6;
         checker(cr, tx, ty, kThumbW, kThumbH);
@@ -143,7 +152,8 @@ void drawPage(const fs::path& root, const std::vector<Item>& items, size_t first
                 pw = it.sourceW;
                 ph = it.sourceH;
             }
-            double k = std::min({1.0, kThumbW / static_cast<double>(std::max(1, pw)), kThumbH / static_cast<double>(std::max(1, ph))});
+            double k = std::min({1.0, kThumbW / static_cast<double>(std::max(1, pw)),
+                                 kThumbH / static_cast<double>(std::max(1, ph))});
             double dw = pw * k, dh = ph * k;
             double dx = tx + (kThumbW - dw) / 2, dy = ty + (kThumbH - dh) / 2;
             cairo_save(cr);
@@ -174,8 +184,8 @@ void drawPage(const fs::path& root, const std::vector<Item>& items, size_t first
         TextStyle ns{Font::Latin, 17, pal::outline, pal::outline, 0, Align::Centre};
         textFit(cr, name, cx + kCellW / 2.0, ty + kThumbH + 18, kCellW - 10, ns);
         TextStyle ds{Font::Latin, 12, pal::darkGrey, pal::outline, 0, Align::Centre};
-        textFit(cr, dir + "  " + std::to_string(pw) + "x" + std::to_string(ph), cx + kCellW / 2.0, ty + kThumbH + 42,
-                kCellW - 10, ds);
+        textFit(cr, dir + "  " + std::to_string(pw) + "x" + std::to_string(ph), cx + kCellW / 2.0,
+                ty + kThumbH + 42, kCellW - 10, ds);
     }
     Pack out(outFile.parent_path());
     out.png(outFile.filename().string(), c);
@@ -212,15 +222,17 @@ Surface loadRef(const fs::path& root, const std::string& ref) {
     Canvas c(std::max(1, get("sourceW", w)), std::max(1, get("sourceH", h)));
     cairo_rectangle(c.cr(), get("offsetX", 0), get("offsetY", 0), w, h);
     cairo_clip(c.cr());
-    cairo_set_source_surface(c.cr(), full.get(), get("offsetX", 0) - get("x", 0), get("offsetY", 0) - get("y", 0));
+    cairo_set_source_surface(c.cr(), full.get(), get("offsetX", 0) - get("x", 0),
+                             get("offsetY", 0) - get("y", 0));
     cairo_paint(c.cr());
     return keep(c);
 }
 
 // One page showing a whole town map as the game lays it out after its entrance (content at
 // offset 0, half size), with the place rectangles outlined and numbered.
-void drawMapPreview(const fs::path& root, const req::MapGeometry& g, int index, const fs::path& outFile,
-                    std::vector<std::string>& errors, std::mutex& errMutex) {
+void drawMapPreview(const fs::path& root, const req::MapGeometry& g, int index,
+                    const fs::path& outFile, std::vector<std::string>& errors,
+                    std::mutex& errMutex) {
     constexpr double k = 0.5;
     constexpr int W = 3840, H = 1280;
     Canvas c(static_cast<int>(W * k), static_cast<int>(H * k) + kHeader);
@@ -230,12 +242,13 @@ void drawMapPreview(const fs::path& root, const req::MapGeometry& g, int index, 
     fillVertical(cr, 0, 0, W * k, kHeader - 10, pal::teal.lighter(0.2), pal::teal);
     text(cr, "Town map " + std::to_string(index) + " as laid out by " + g.layout, kMargin, 44,
          {Font::Latin, 30, pal::white, pal::outline, 0, Align::Left});
-    text(cr, "content 3840 x 1280 at half size; place rectangles of the Part outlined and numbered", kMargin, 76,
-         {Font::Latin, 18, pal::white, pal::outline, 0, Align::Left});
+    text(cr, "content 3840 x 1280 at half size; place rectangles outlined and numbered", kMargin,
+         76, {Font::Latin, 18, pal::white, pal::outline, 0, Align::Left});
     cairo_translate(cr, 0, kHeader);
     cairo_scale(cr, k, k);
     cairo_rectangle(cr, 0, 0, W, H);
-    cairo_set_source_rgb(cr, ((g.background >> 16) & 255) / 255.0, ((g.background >> 8) & 255) / 255.0, (g.background & 255) / 255.0);
+    cairo_set_source_rgb(cr, ((g.background >> 16) & 255) / 255.0,
+                         ((g.background >> 8) & 255) / 255.0, (g.background & 255) / 255.0);
     cairo_fill(cr);
 
     struct Sprite {
@@ -256,7 +269,8 @@ void drawMapPreview(const fs::path& root, const req::MapGeometry& g, int index, 
             missing(f.picture);
             continue;
         }
-        (f.layer ? layer : content).push_back({std::move(s), f.x, f.y, f.anchorX, f.anchorY, 0, f.z, order++});
+        (f.layer ? layer : content)
+            .push_back({std::move(s), f.x, f.y, f.anchorX, f.anchorY, 0, f.z, order++});
     }
     std::string err;
     auto layout = plist::read(root / g.layout, err);
@@ -275,8 +289,10 @@ void drawMapPreview(const fs::path& root, const req::MapGeometry& g, int index, 
                 };
                 if (!img) continue;
                 const int tag = num("tag");
-                if (g.layout.find("scene_plist1") != std::string::npos && tag == 30) continue;  // never shown
-                std::string ref = grp.framesFromAtlas ? lreq->atlas + "#" + img->str() : lreq->dir + img->str();
+                if (g.layout.find("scene_plist1") != std::string::npos && tag == 30)
+                    continue;  // never shown
+                std::string ref =
+                    grp.framesFromAtlas ? lreq->atlas + "#" + img->str() : lreq->dir + img->str();
                 Surface s = loadRef(root, ref);
                 if (!s) {
                     missing(ref);
@@ -295,9 +311,11 @@ void drawMapPreview(const fs::path& root, const req::MapGeometry& g, int index, 
         }
     }
     auto paint = [&](std::vector<Sprite>& list) {
-        std::stable_sort(list.begin(), list.end(), [](const Sprite& a, const Sprite& b) { return a.z < b.z; });
+        std::stable_sort(list.begin(), list.end(),
+                         [](const Sprite& a, const Sprite& b) { return a.z < b.z; });
         for (const Sprite& sp : list) {
-            const double w = cairo_image_surface_get_width(sp.s.get()), h = cairo_image_surface_get_height(sp.s.get());
+            const double w = cairo_image_surface_get_width(sp.s.get()),
+                         h = cairo_image_surface_get_height(sp.s.get());
             cairo_save(cr);
             cairo_translate(cr, sp.x, H - sp.y);
             cairo_rotate(cr, sp.rot * 3.14159265358979323846 / 180);
@@ -316,7 +334,8 @@ void drawMapPreview(const fs::path& root, const req::MapGeometry& g, int index, 
         cairo_set_line_width(cr, 5);
         cairo_stroke(cr);
         cairo_set_dash(cr, nullptr, 0, 0);
-        text(cr, std::to_string(i), r.x + 10, H - r.y - r.h + 44, {Font::Latin, 40, pal::white, rgb(0xe01a4f), 5, Align::Left});
+        text(cr, std::to_string(i), r.x + 10, H - r.y - r.h + 44,
+             {Font::Latin, 40, pal::white, rgb(0xe01a4f), 5, Align::Left});
     }
     Pack out(outFile.parent_path());
     out.png(outFile.filename().string(), c);
@@ -324,10 +343,12 @@ void drawMapPreview(const fs::path& root, const req::MapGeometry& g, int index, 
 
 }  // namespace
 
-int contactSheetStepCount() { return 20; }
+int contactSheetStepCount() {
+    return 20;
+}
 
-void writeContactSheet(const fs::path& packRoot, const fs::path& outDir, Progress& progress, int threads,
-                       std::vector<std::string>& errors) {
+void writeContactSheet(const fs::path& packRoot, const fs::path& outDir, Progress& progress,
+                       int threads, std::vector<std::string>& errors) {
     std::vector<Item> items = collect(packRoot);
     std::error_code ec;
     fs::create_directories(outDir, ec);
@@ -339,8 +360,8 @@ void writeContactSheet(const fs::path& packRoot, const fs::path& outDir, Progres
     std::mutex mapMutex;
     for (size_t m = 0; m < req::maps().size(); ++m) {
         if (!fs::exists(packRoot / req::maps()[m].layout)) continue;
-        drawMapPreview(packRoot, req::maps()[m], static_cast<int>(m + 1), outDir / ("map-" + std::to_string(m + 1) + ".png"),
-                       errors, mapMutex);
+        drawMapPreview(packRoot, req::maps()[m], static_cast<int>(m + 1),
+                       outDir / ("map-" + std::to_string(m + 1) + ".png"), errors, mapMutex);
         progress.step("map preview " + std::to_string(m + 1));
     }
     if (items.empty()) return;
@@ -354,10 +375,12 @@ void writeContactSheet(const fs::path& packRoot, const fs::path& outDir, Progres
             for (;;) {
                 int p = next.fetch_add(1);
                 if (p >= pages) return;
-                size_t first = static_cast<size_t>(p) * perPage, last = std::min(items.size(), first + perPage);
+                size_t first = static_cast<size_t>(p) * perPage,
+                       last = std::min(items.size(), first + perPage);
                 char name[32];
                 std::snprintf(name, sizeof name, "sheet-%02d.png", p + 1);
-                drawPage(packRoot, items, first, last, p + 1, pages, outDir / name, errors, errMutex);
+                drawPage(packRoot, items, first, last, p + 1, pages, outDir / name, errors,
+                         errMutex);
                 progress.step(std::string("contact sheet ") + name);
             }
         });

@@ -223,7 +223,7 @@ void addMap1Jobs(std::vector<Job>& jobs) {
         AtlasBuilder atlas;
         for (const MapItem& it : list)
             if (it.group != "hillside") atlas.add(it.image, renderItem(it));
-        // A cautious copy of the badge as a frame too (the Part names it among the pictures).
+        // The badge also as an atlas frame, for a loader that looks for it there.
         atlas.add("guangdian.png", render(56, 56, [](Pen& p) { badge(p, 56, 56); }));
         atlas.write(pack, D + "imagePlist1.plist", "imagePlist1.png");
     });

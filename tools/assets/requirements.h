@@ -135,6 +135,8 @@ struct MapGeometry {
     std::vector<std::pair<int, int>> hillsideFinalX;  // tag -> final x (y 0)
     std::vector<std::pair<int, double>> rotations;    // tag -> degrees clockwise when built
     std::vector<FixedSprite> fixed;
+    // place -> tags of the layout items that picture it (a tap on them starts the place)
+    std::vector<std::vector<int>> placeItems;
 };
 const std::vector<MapGeometry>& maps();
 
