@@ -116,6 +116,13 @@ class GameTest : public ::testing::Test {
             if (c.method == method) out.push_back(c);
         return out;
     }
+    // Cached pictures whose path starts with `prefix`.
+    static size_t cachedUnder(const std::string& prefix) {
+        size_t n = 0;
+        for (const std::string& key : px::TextureCache::current().keys())
+            if (key.starts_with(prefix)) ++n;
+        return n;
+    }
     // The world-space centre of a node's bounding box.
     static px::Vec2 centreOf(const px::Node* node) {
         px::Rect box = node->getBoundingBox();

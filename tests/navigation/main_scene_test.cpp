@@ -130,6 +130,7 @@ TEST_P(BalloonTapTest, PlaysReactionThenOpensChooserAsNewArrival) {
     ASSERT_NE(layerAs<SecondScene>(), nullptr);
     EXPECT_FALSE(px::ArmatureDataManager::current().isFileLoaded(kBalloonFile))
         << "the title forgot its animation file when it went";
+    EXPECT_EQ(cachedUnder("res/mainScene/"), 0u) << "and dropped its pictures";
     // Leaving stopped the title's sounds before the chooser's music began.
     auto& calls = h->audio().calls();
     auto at = [&](const std::string& op, const std::string& path = "") {

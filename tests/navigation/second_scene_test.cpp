@@ -400,8 +400,10 @@ TEST_F(SecondSceneTest, BackIsIgnoredForHalfASecondThenReturnsToTitle) {
     h->release({100, 1200});
     EXPECT_EQ(hostCalls("stopPlaySound").size(), 1u);
     EXPECT_EQ(effects(), std::vector<std::string>{kPublicAudio + "a7back.mp3"});
+    EXPECT_GT(cachedUnder("res/second_scene/"), 0u);
     h->frames(1);
     EXPECT_NE(layerAs<MainScene>(), nullptr);
+    EXPECT_EQ(cachedUnder("res/second_scene/"), 0u) << "the chooser dropped its pictures";
 }
 
 struct ChooseCase {
