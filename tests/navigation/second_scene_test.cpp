@@ -1,5 +1,5 @@
-// The world chooser: first arrival with each greeting, the return layout, taps on the icons
-// and outside the tap area, choosing a world, and the back button.
+// The world chooser: first arrival with each greeting, the return layout, the scenery and its
+// sky, taps on the icons and outside the tap area, choosing a world, and the back button.
 #include "navigation/second_scene.h"
 
 #include "app/loading_layer.h"
