@@ -109,14 +109,14 @@ std::vector<Damage> damages() {
          kDogAtlas,
          editPlist([](const Value& root) {
              Value out = root;
-             out.set("frames", without(*root.find("frames"), "dog_big_2.png"));
+             out.set("frames", without(*root.find("frames"), "dog_big_1.png"));
              return out;
          }),
          [](Checker& c) {
              c.checkAtlas(atlasNamed(kDogAtlas));
              c.checkThemeData();
          },
-         "missing frame \"dog_big_2.png\""},
+         "missing frame \"dog_big_1.png\""},
         {"missing layout tag",
          {req::kMap2},
          req::layouts()[1].plist,
