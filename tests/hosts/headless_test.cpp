@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "engine/resources/image.h"
+#include "engine/storage/store.h"
 
 extern char** environ;
 
@@ -32,8 +34,10 @@ struct Outcome {
     std::string err;
 };
 
-// Runs build/bin/pebblox with the arguments; stderr is captured.
-Outcome pebblox(const std::vector<std::string>& args, const fs::path& dir) {
+// Runs build/bin/pebblox with the arguments; stderr is captured. `env` entries NAME=VALUE
+// replace the inherited ones, and a bare NAME removes it.
+Outcome pebblox(const std::vector<std::string>& args, const fs::path& dir,
+                const std::vector<std::string>& env = {}) {
     std::vector<std::string> all = {(buildDir() / "bin" / "pebblox").string()};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -44,9 +48,24 @@ Outcome pebblox(const std::vector<std::string>& args, const fs::path& dir) {
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> vars;
+    for (char** e = environ; *e; ++e) {
+        std::string v = *e;
+        bool replaced = false;
+        for (auto& change : env) {
+            std::string prefix = change.substr(0, change.find('=')) + "=";
+            replaced |= v.rfind(prefix, 0) == 0;
+        }
+        if (!replaced) vars.push_back(v);
+    }
+    for (auto& change : env)
+        if (change.find('=') != std::string::npos) vars.push_back(change);
+    std::vector<char*> envp;
+    for (auto& v : vars) envp.push_back(v.data());
+    envp.push_back(nullptr);
     pid_t pid;
     Outcome r;
-    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) == 0) {
         int st = 0;
         waitpid(pid, &st, 0);
         r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128;
@@ -164,19 +183,52 @@ TEST_F(Headless, FailedExpectationStopsWithStatusOne) {
 }
 
 TEST_F(Headless, DataDirectoryKeepsItsFilesAcrossRuns) {
+    // A card collected earlier is in the store before the game starts.
+    {
+        px::Store store(dir / "data" / "store.sqlite");
+        ASSERT_TRUE(store.isPersistent());
+        store.setBool("card_3", true);
+    }
     // The parents' button sends the "parent" analytics event; each run appends one line.
     auto script = write("parent.script", "movie-end\nwait 0.5\ntap 1800 1180\nwait 0.5\n");
     auto args = common();
     args.insert(args.end(), {"--script", script.string()});
     ASSERT_EQ(pebblox(args, dir).status, 0);
     ASSERT_EQ(pebblox(args, dir).status, 0);
-    EXPECT_TRUE(fs::exists(dir / "data" / "store.sqlite"));
+    EXPECT_TRUE(px::Store(dir / "data" / "store.sqlite").getBool("card_3"))
+        << "the card survives two restarts";
     std::ifstream in(dir / "data" / "analytics.jsonl");
     std::vector<json> events;
     for (std::string line; std::getline(in, line);) events.push_back(json::parse(line));
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0]["event"], "parent");
     EXPECT_EQ(events[1]["event"], "parent");
+}
+
+TEST_F(Headless, DefaultDataDirectoryIsTheUsersOne) {
+    auto script = write("parent.script", "movie-end\nwait 0.5\ntap 1800 1180\nwait 0.5\n");
+    struct Case {
+        std::vector<std::string> env;
+        fs::path expected;
+    };
+    for (const Case& c :
+         {Case{{"XDG_DATA_HOME=" + (dir / "xdg").string()}, dir / "xdg" / "pebblox"},
+          Case{{"XDG_DATA_HOME", "HOME=" + (dir / "home").string()},
+               dir / "home" / ".local" / "share" / "pebblox"}}) {
+        SCOPED_TRACE(c.expected.string());
+        Outcome r = pebblox({"--headless", "--script", script.string()}, dir, c.env);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(fs::exists(c.expected / "store.sqlite"));
+        EXPECT_TRUE(fs::exists(c.expected / "analytics.jsonl"));
+    }
+}
+
+TEST_F(Headless, WindowWithoutADisplaySaysSoOnOneLine) {
+    Outcome r = pebblox({"--data-dir", (dir / "data").string()}, dir,
+                        {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    EXPECT_EQ(r.status, 3) << "no window may run where nobody sees it";
+    EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
 TEST_F(Headless, CommandLineErrorsAreOneLineAndStatusTwo) {
@@ -190,12 +242,34 @@ TEST_F(Headless, CommandLineErrorsAreOneLineAndStatusTwo) {
     }
 }
 
-TEST_F(Headless, DemoWritesItsScreenshotsAndAContactSheet) {
-    auto args = common();
-    args.insert(args.end(), {"--demo", "--shots", (dir / "demo").string(), "--size", "480x320"});
-    Outcome r = pebblox(args, dir);
+TEST_F(Headless, DemoVisitsEveryScreenOnItsOwnDataAndWritesAContactSheet) {
+    fs::path xdg = dir / "xdg";
+    Outcome r = pebblox({"--headless", "--demo", "--shots", (dir / "demo").string(), "--size",
+                         "480x320", "--trace", (dir / "t.jsonl").string()},
+                        dir, {"XDG_DATA_HOME=" + xdg.string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(fs::exists(dir / "demo" / "01-title.png"));
+    std::vector<std::string> scenes, host;
+    for (auto& e : readTrace(dir / "t.jsonl")) {
+        if (e["kind"] == "scene") scenes.push_back(e["name"]);
+        if (e["kind"] == "host") host.push_back(e["method"]);
+    }
+    EXPECT_EQ(scenes,
+              (std::vector<std::string>{"MainScene", "SecondScene", "LoadingLayer", "MapScene1",
+                                        "SecondScene", "MainScene", "MainScene"}));
+    EXPECT_EQ(host.back(), "sendMSG_ColoseAPPDialog");
+    EXPECT_FALSE(fs::exists(xdg)) << "the demo leaves the player's data alone";
+    int shots = 0;
+    for (auto& f : fs::directory_iterator(dir / "demo")) {
+        std::ifstream in(f.path(), std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        px::ImageResult img = px::decodePng(bytes.data(), bytes.size());
+        EXPECT_TRUE(img.ok()) << f.path() << ": " << img.error;
+        if (f.path().filename() != "contact-sheet-1.png") {
+            ++shots;
+            EXPECT_EQ(img.image.width, 480) << f.path();
+        }
+    }
+    EXPECT_GE(shots, 9);
     EXPECT_TRUE(fs::exists(dir / "demo" / "contact-sheet-1.png"));
 }
 
