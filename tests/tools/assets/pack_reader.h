@@ -140,9 +140,15 @@ class PackReader {
                         h = intOf(*f, "h");
         const long long ox = f->find("offsetX") ? intOf(*f, "offsetX") : 0;
         const long long oy = f->find("offsetY") ? intOf(*f, "offsetY") : 0;
+        if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > tex.width || y + h > tex.height ||
+            ox < 0 || oy < 0)
+            throw std::runtime_error(atlasRel + ": frame " + frame + " lies outside its texture");
         assets::Image out;
         out.width = static_cast<int>(f->find("sourceW") ? intOf(*f, "sourceW") : w);
         out.height = static_cast<int>(f->find("sourceH") ? intOf(*f, "sourceH") : h);
+        if (ox + w > out.width || oy + h > out.height)
+            throw std::runtime_error(atlasRel + ": frame " + frame +
+                                     " is larger than its untrimmed size");
         out.rgba.assign(static_cast<size_t>(out.width) * out.height * 4, 0);
         for (long long r = 0; r < h; ++r)
             for (long long c = 0; c < w * 4; ++c)
