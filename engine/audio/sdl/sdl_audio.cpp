@@ -98,6 +98,9 @@ bool SdlAudio::openDevice(const char* driver) {
     rate_ = rate;
     format_ = format;
     channels_ = channels;
+    // SDL_mixer marks a paused channel with the SDL tick count of the pause, so a pause in the
+    // very first millisecond after SDL started (tick 0) would leave the channel playing.
+    while (SDL_GetTicks64() == 0) SDL_Delay(1);
     open_ = true;
     return true;
 }
