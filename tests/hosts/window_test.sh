@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the game in a window on a virtual X server, plays a little with the mouse and keys,
-# takes a screenshot, and checks that the recorded script replays headlessly to the same trace.
+# takes a screenshot, resizes the window, leaves through the exit dialog, and checks that the
+# recorded script replays headlessly to the same trace.
 set -euo pipefail
 program="$1"
 work="$(mktemp -d)"
@@ -11,7 +12,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for tool in Xvfb xdotool; do
+for tool in Xvfb xdotool ffmpeg; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
@@ -23,11 +24,19 @@ for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -1 "$work/display")"
 export SDL_AUDIODRIVER=dummy
 
+# One pixel of the screen as "R G B".
+pixel() {
+    ffmpeg -loglevel error -f x11grab -video_size 1x1 -i "$DISPLAY+$1,$2" -frames:v 1 \
+        -f rawvideo -pix_fmt rgb24 - | od -An -tu1 | xargs
+}
+
 "$program" --data-dir "$work/data" --record "$work/session.script" --shots "$work/shots" \
     --trace "$work/window.jsonl" --clock 1503043061 --seed 3 >"$work/game.log" 2>&1 &
 game=$!
 window="$(timeout 20 xdotool search --sync --name '^Pebblox$' | head -1)"
 [ -n "$window" ] || { echo "FAIL: no window"; cat "$work/game.log"; exit 1; }
+size="$(xdotool getwindowgeometry "$window" | awk '/Geometry/ {print $2}')"
+[ "$size" = "1440x960" ] || { echo "FAIL: the window is $size, not 1440x960"; exit 1; }
 sleep 1
 xdotool mousemove --window "$window" 700 400 click 1      # skips the intro movie
 sleep 1.5
@@ -35,12 +44,33 @@ xdotool mousemove --window "$window" 720 645 click 1      # the balloon (design 
 sleep 2
 xdotool key --window "$window" F12                        # a screenshot
 sleep 0.5
-kill -TERM "$game"                                        # the window's close request
+
+# A wider window shows the launch aspect in the middle, with black bars at the sides.
+xdotool windowmove "$window" 0 0 windowsize "$window" 1500 800
+sleep 1
+bar="$(pixel 60 400)"
+middle="$(pixel 750 100)"
+[ "$bar" = "0 0 0" ] || { echo "FAIL: no bar at the side of a wider window ($bar)"; exit 1; }
+[ "$middle" != "0 0 0" ] || { echo "FAIL: nothing drawn in the middle of the window"; exit 1; }
+xdotool windowsize "$window" 1440 960
+sleep 1
+
+xdotool mousemove --window "$window" 75 60 click 1        # the chooser's back button
+sleep 1.5
+xdotool key --window "$window" Escape                     # asks for the exit dialog
+sleep 1
+xdotool mousemove --window "$window" 585 607 click 1      # its Yes button (design 780, 470)
+for _ in $(seq 50); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$game" 2>/dev/null; then
+    echo "FAIL: Yes on the exit dialog did not end the game"; cat "$work/session.script"; exit 1
+fi
 wait "$game" || { echo "FAIL: the program exited with $?"; cat "$work/game.log"; exit 1; }
 game=""
 
 [ -s "$work/shots/shot-1.png" ] || { echo "FAIL: no screenshot"; exit 1; }
-grep -q '^movie-end$' "$work/session.script" || { echo "FAIL: movie end not recorded"; exit 1; }
+for line in movie-end 'key back' close; do
+    grep -q "^$line\$" "$work/session.script" || { echo "FAIL: '$line' not recorded"; exit 1; }
+done
 grep -q '"name":"SecondScene"' "$work/window.jsonl" || {
     echo "FAIL: the balloon tap did not reach the world chooser"; cat "$work/session.script"; exit 1; }
 
