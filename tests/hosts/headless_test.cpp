@@ -231,6 +231,81 @@ TEST_F(Headless, WindowWithoutADisplaySaysSoOnOneLine) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
+TEST_F(Headless, ClockFromTheCommandLineOrTheEnvironmentDecidesTheMoreButton) {
+    // The more button at (50, 100) exists only after 1503043060; the command line wins.
+    auto script = write("more.script", "movie-end\nwait 0.5\ntap 50 100\nwait 0.2\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        bool more;
+    };
+    for (const Case& c : {Case{{"--clock", "1503043060"}, {"PEBBLOX_CLOCK"}, false},
+                          Case{{"--clock", "1503043061"}, {"PEBBLOX_CLOCK"}, true},
+                          Case{{}, {"PEBBLOX_CLOCK=1503043061"}, true},
+                          Case{{}, {"PEBBLOX_CLOCK=1503043060"}, false},
+                          Case{{"--clock", "1503043060"}, {"PEBBLOX_CLOCK=1503043061"}, false}}) {
+        std::vector<std::string> args = {
+            "--headless",    "--data-dir", (dir / "data").string(),   "--script",
+            script.string(), "--trace",    (dir / "t.jsonl").string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE((c.args.empty() ? c.env[0] : c.args[1]) + " " + c.env[0]);
+        Outcome r = pebblox(args, dir, c.env);
+        ASSERT_EQ(r.status, 0) << r.err;
+        bool called = false;
+        for (auto& e : readTrace(dir / "t.jsonl"))
+            called |= e["kind"] == "host" && e["method"] == "sendMSG_MoreAPPClick";
+        EXPECT_EQ(called, c.more);
+    }
+}
+
+TEST_F(Headless, SameSeedSameSessionFromOptionOrEnvironment) {
+    // The chooser's talking character picks its line at random.
+    auto script = write("seed.script",
+                        "movie-end\nwait 0.5\ntap 960 420\nwait 12\ntap 100 1200\nwait 1\n"
+                        "tap 960 420\nwait 12\n");
+    auto run = [&](const std::string& name, std::vector<std::string> extra,
+                   std::vector<std::string> env) {
+        std::vector<std::string> args = {
+            "--headless",    "--data-dir", (dir / name).string(),
+            "--clock",       "1503043061", "--script",
+            script.string(), "--trace",    (dir / (name + ".jsonl")).string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        EXPECT_EQ(pebblox(args, dir, env).status, 0);
+        std::ifstream in(dir / (name + ".jsonl"));
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    std::string a = run("a", {"--seed", "11"}, {"PEBBLOX_SEED"});
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(run("b", {"--seed", "11"}, {"PEBBLOX_SEED"}), a);
+    EXPECT_EQ(run("c", {}, {"PEBBLOX_SEED=11"}), a);
+    // And the seed is used at all: these two pick different lines.
+    EXPECT_NE(run("d", {"--seed", "12"}, {"PEBBLOX_SEED"}), a);
+}
+
+TEST_F(Headless, HostNoticesAndLifecycleCommandsReachTheGame) {
+    auto script = write("life.script",
+                        "movie-end\nwait 0.5\nbackground\nwait 1\nforeground\nwait 0.1\n"
+                        "host-missing sendMSG_ColoseAPPDialog\nkey back\nwait 0.1\nclose\n"
+                        "wait 1\n");
+    auto args = common();
+    args.insert(args.end(), {"--script", script.string(), "--trace", (dir / "t.jsonl").string()});
+    Outcome r = pebblox(args, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> seen;
+    for (auto& e : readTrace(dir / "t.jsonl")) {
+        if (e["kind"] == "audio" &&
+            (e["op"] == "pauseBackgroundMusic" || e["op"] == "resumeBackgroundMusic"))
+            seen.push_back(e["op"]);
+        if (e["kind"] == "host" && e["method"] == "sendMSG_ColoseAPPDialog")
+            seen.push_back(e["present"] ? "dialog" : "dialog missing");
+        if (e["kind"] == "log" && e["text"] == "jni:此方法不存在") seen.push_back("logged");
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"pauseBackgroundMusic", "resumeBackgroundMusic",
+                                              "dialog missing", "logged"}));
+}
+
 TEST_F(Headless, CommandLineErrorsAreOneLineAndStatusTwo) {
     for (std::vector<std::string> bad : {std::vector<std::string>{"--size", "12"},
                                          {"--frobnicate"},
