@@ -6,12 +6,29 @@ using namespace pebblox;
 
 namespace {
 
+// "  tap 960 640 # x" -> "tap_960_640_x": a readable test name for a line of the table.
+std::string lineName(const std::string& line, size_t index) {
+    std::string out;
+    for (char c : line) {
+        if (isalnum(static_cast<unsigned char>(c)))
+            out += c;
+        else if (!out.empty() && out.back() != '_')
+            out += '_';
+    }
+    while (!out.empty() && out.back() == '_') out.pop_back();
+    return std::to_string(index) + "_" + out;
+}
+
 struct GoodLine {
     const char* line;
     ScriptOp op;
     std::vector<double> numbers;
     const char* text;
 };
+
+void PrintTo(const GoodLine& g, std::ostream* os) {
+    *os << '"' << g.line << '"';
+}
 
 class ScriptGood : public ::testing::TestWithParam<GoodLine> {};
 
@@ -46,12 +63,17 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{"close", ScriptOp::Close, {}, ""},
         GoodLine{"host-missing umCountEvent", ScriptOp::HostMissing, {}, "umCountEvent"},
         GoodLine{"shot title-1", ScriptOp::Shot, {}, "title-1"},
-        GoodLine{"expect-scene MainScene", ScriptOp::ExpectScene, {}, "MainScene"}));
+        GoodLine{"expect-scene MainScene", ScriptOp::ExpectScene, {}, "MainScene"}),
+    [](const auto& info) { return lineName(info.param.line, info.index); });
 
 struct BadLine {
     const char* line;
     const char* fragment;  // part of the message
 };
+
+void PrintTo(const BadLine& b, std::ostream* os) {
+    *os << '"' << b.line << '"';
+}
 
 class ScriptBad : public ::testing::TestWithParam<BadLine> {};
 
@@ -72,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"wait soon", "'soon' is not a number"},
                       BadLine{"wait 1e999", "not a number"}, BadLine{"wait -1", "negative"},
                       BadLine{"key home", "unknown key"}, BadLine{"shot ../etc/x", "shot name"},
-                      BadLine{"movie-end now", "takes 0 arguments"}));
+                      BadLine{"movie-end now", "takes 0 arguments"}),
+    [](const auto& info) { return lineName(info.param.line, info.index); });
 
 TEST(Script, ReportsEveryBadLineAndKeepsLineNumbers) {
     Script s = parseScript("tap 1 2\nbogus\nwait x\nwait 2\n");
