@@ -95,7 +95,10 @@ std::string joined(const std::vector<std::string>& args) {
 // Everything shared by the jobs of one run.
 class Run {
   public:
-    Run(fs::path root, fs::path hostDir) : root_(std::move(root)), hostDir_(std::move(hostDir)) {
+    Run(fs::path root, fs::path hostDir)
+        : root_(std::move(root)),
+          rootAbs_(fs::absolute(root_).lexically_normal()),
+          hostDir_(std::move(hostDir)) {
         std::string pattern = (fs::temp_directory_path() / "pebblox-media-XXXXXX").string();
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
@@ -122,10 +125,11 @@ class Run {
         return scratch_ / ("f" + std::to_string(counter_.fetch_add(1)) + suffix);
     }
 
-    // The stamp key of an output: where it lies is part of it (one table for the pack and the
-    // host).
-    static std::string stampName(const fs::path& out) {
-        return fs::absolute(out).lexically_normal().string();
+    // The stamp key of an output: where it lies relative to the pack (one table for the pack and
+    // the host's files beside it), so that the table holds no machine's own paths and a moved
+    // pack keeps its stamps.
+    std::string stampName(const fs::path& out) const {
+        return fs::absolute(out).lexically_normal().lexically_relative(rootAbs_).string();
     }
 
     bool upToDate(const fs::path& out, const std::string& key) {
@@ -160,7 +164,7 @@ class Run {
             f << "# media generator stamps: input key, output hash, file (safe to delete)\n";
             for (const auto& [name, v] : stamps_) {
                 std::error_code e2;
-                if (!fs::exists(name, e2)) continue;
+                if (!fs::exists(rootAbs_ / name, e2)) continue;
                 f << v.first << ' ' << v.second << ' ' << name << '\n';
             }
         }
@@ -181,7 +185,7 @@ class Run {
         }
     }
 
-    fs::path root_, hostDir_, scratch_;
+    fs::path root_, rootAbs_, hostDir_, scratch_;
     std::string lame_, ffmpeg_, espeak_;
     std::atomic<int> counter_{0};
     std::mutex mutex_;
