@@ -28,7 +28,7 @@ namespace {
 
 bool readFile(const std::string& path, std::string& out, std::string& error) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if (!in || fs::is_directory(path)) {
         error = "cannot read script " + path;
         return false;
     }

@@ -13,7 +13,8 @@ Plays Pebblox in a window, or headlessly with --headless.
 
 Window and headless:
   --size WxH          frame size in pixels (default 1440x960); the design canvas keeps a
-                      height of 1280 and its width follows the aspect ratio
+                      height of 1280 and its width follows the aspect ratio; a resized
+                      window keeps this aspect, with bars
   --data-dir DIR      where the store and analytics.jsonl live
                       (default $XDG_DATA_HOME/pebblox or ~/.local/share/pebblox)
   --assets DIR        the asset pack (default: ../assets beside the program)
@@ -27,6 +28,8 @@ Window only:
   --fullscreen        start in full screen
   --record FILE       write the session's input as a script that --script replays
   --shots DIR         F12 saves a screenshot there (and the recorded script takes it too)
+  The mouse and touch screens touch the game; Escape, Backspace and the Android back key
+  are the back key.
 
 Headless only:
   --headless          no window and no sound device; time is stepped, 1/60 s per frame
@@ -35,8 +38,10 @@ Headless only:
                         drag X1 Y1 X2 Y2 S | key back | background | foreground
                         movie-end | share-complete | close | host-missing METHOD
                         shot NAME | expect-scene NAME
-                      coordinates are design coordinates (origin bottom-left, y up)
-  --demo              run the built-in demo visit (screenshots and a contact sheet)
+                      coordinates are design coordinates (origin bottom-left, y up);
+                      waits are at most 3600 seconds each
+  --demo              run the built-in demo visit (screenshots and a contact sheet) on
+                      a fresh data directory unless --data-dir is given
   --shots DIR         folder for screenshots taken by 'shot NAME'
 
 Exit status: 0 success, 1 a failed expectation or a runtime error, 2 a bad command line or a

@@ -108,6 +108,12 @@ Script parseScript(const std::string& text) {
             fail("a duration cannot be negative");
             continue;
         }
+        // A duration becomes a count of frames: keep it to something a session can use.
+        if ((cmd.op == ScriptOp::Wait || cmd.op == ScriptOp::Drag) &&
+            cmd.numbers.back() > kMaxDuration) {
+            fail("a duration is at most " + num(kMaxDuration) + " seconds");
+            continue;
+        }
         if (cmd.op == ScriptOp::Shot && !safeShotName(cmd.text)) {
             fail("shot name '" + cmd.text + "' must be letters, digits, '-', '_' or '.'");
             continue;

@@ -42,6 +42,9 @@ struct Script {
     bool ok() const { return errors.empty(); }
 };
 
+// Longest wait or drag, in seconds, that a line may ask for.
+inline constexpr double kMaxDuration = 3600;
+
 // Parses a whole script; every bad line is reported, none is run.
 Script parseScript(const std::string& text);
 // Writes one command back as a line that parseScript reads to the same command.

@@ -93,6 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"tap 1", "takes 2 arguments"}, BadLine{"tap 1 2 3", "got 3"},
                       BadLine{"wait soon", "'soon' is not a number"},
                       BadLine{"wait 1e999", "not a number"}, BadLine{"wait -1", "negative"},
+                      BadLine{"wait 1e12", "at most 3600"},
+                      BadLine{"drag 1 2 3 4 3601", "at most 3600"},
                       BadLine{"key home", "unknown key"}, BadLine{"shot ../etc/x", "shot name"},
                       BadLine{"movie-end now", "takes 0 arguments"}),
     [](const auto& info) { return lineName(info.param.line, info.index); });
