@@ -2,6 +2,7 @@
 
 #include "tools/assets/contact_sheet.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,7 +37,12 @@ std::vector<Job> pictureJobs() {
 namespace {
 int threadCount(const GenerateOptions& o) {
     if (o.threads > 0) return o.threads;
-    unsigned n = std::thread::hardware_concurrency();
+    // The cores this process may run on (taskset, container limits), not the machine's.
+    unsigned n = 0;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) n = unsigned(CPU_COUNT(&set));
+    if (n == 0) n = std::thread::hardware_concurrency();
     return static_cast<int>(std::clamp(n == 0 ? 2u : n, 1u, 8u));
 }
 }  // namespace
@@ -47,7 +53,8 @@ int generateStepCount(const GenerateOptions& options) {
     return n;
 }
 
-bool generate(const GenerateOptions& options, Progress& progress, std::vector<std::string>& errors) {
+bool generate(const GenerateOptions& options, Progress& progress,
+              std::vector<std::string>& errors) {
     std::string fontError;
     if (!art::fontsAvailable(fontError)) {
         errors.push_back(fontError);
@@ -56,7 +63,8 @@ bool generate(const GenerateOptions& options, Progress& progress, std::vector<st
     std::error_code ec;
     fs::create_directories(options.root, ec);
     if (ec) {
-        errors.push_back(options.root.string() + ": cannot create the output directory (" + ec.message() + ")");
+        errors.push_back(options.root.string() + ": cannot create the output directory (" +
+                         ec.message() + ")");
         return false;
     }
     Pack pack(options.root);
@@ -69,10 +77,14 @@ bool generate(const GenerateOptions& options, Progress& progress, std::vector<st
     // The contact sheet only reads pictures, so it is drawn while the media part encodes.
     std::thread sheet;
     if (!options.sheetDir.empty())
-        sheet = std::thread([&] { writeContactSheet(options.root, options.sheetDir, progress, std::max(1, threads / 2), errors); });
+        sheet = std::thread([&] {
+            writeContactSheet(options.root, options.sheetDir, progress, std::max(1, threads / 2),
+                              errors);
+        });
 #ifdef PEBBLOX_ASSETS_HAVE_MEDIA
     if (options.media) {
-        fs::path host = options.hostDir.empty() ? options.root.parent_path() / "host" : options.hostDir;
+        fs::path host =
+            options.hostDir.empty() ? options.root.parent_path() / "host" : options.hostDir;
         fs::create_directories(host, ec);
         generateMedia(options.root, host, progress);
     }
@@ -91,14 +103,16 @@ void ConsoleProgress::step(const std::string& what) {
     const int shown = std::min(done_, expected_);
     if (tty_) {
         std::string w = what.size() > 60 ? "..." + what.substr(what.size() - 57) : what;
-        std::fprintf(stderr, "\r\033[K[%3d%%] %d steps  %s", shown * 100 / expected_, done_, w.c_str());
+        std::fprintf(stderr, "\r\033[K[%3d%%] %d steps  %s", shown * 100 / expected_, done_,
+                     w.c_str());
         std::fflush(stderr);
         return;
     }
     const int tenth = shown * 10 / expected_;
     if (tenth != lastTenth_) {
         lastTenth_ = tenth;
-        std::fprintf(stderr, "pebblox-assets: %3d%% (%d steps, last: %s)\n", tenth * 10, done_, what.c_str());
+        std::fprintf(stderr, "pebblox-assets: %3d%% (%d steps, last: %s)\n", tenth * 10, done_,
+                     what.c_str());
     }
 }
 
