@@ -108,34 +108,48 @@ struct Headless : ::testing::Test {
 TEST_F(Headless, ScriptedVisitTracesScenesSoundsAndHostCallsInOrder) {
     auto script = write("visit.script",
                         "wait 0.5\nmovie-end\nwait 1\nexpect-scene MainScene\n"
-                        "tap 960 420\nwait 1\nexpect-scene SecondScene\n");
+                        "tap 960 420\nwait 1\nexpect-scene SecondScene\nwait 3\n"
+                        "tap 100 1200\nwait 0.5\nexpect-scene MainScene\n");
     auto args = common();
     args.insert(args.end(), {"--script", script.string(), "--trace", (dir / "t.jsonl").string()});
     Outcome r = pebblox(args, dir);
     ASSERT_EQ(r.status, 0) << r.err;
-    auto trace = readTrace(dir / "t.jsonl");
+    // What the visit must show, in this order (other lines may come between), at these game
+    // times: a scene change or a tap's effect lands one frame after the command.
+    constexpr double f = 1.0 / 60;
+    struct Expected {
+        const char* kind;
+        const char* what;  // scene name, host method or sound path
+        double t;
+    };
+    const double tap1 = 1.5, tap2 = tap1 + f + 1 + 3;
+    const Expected expected[] = {
+        {"host", "sendMSG_PlayVedio", 0},
+        {"audio", "res/mainScene/audio/main_bg.mp3", 0.5 + f},
+        {"scene", "MainScene", 0.5 + f},
+        {"audio", "res/mainScene/audio/main_qiqiu.mp3", tap1 + f},
+        {"scene", "SecondScene", tap1 + f + 0.7},
+        {"host", "stopPlaySound", tap2 + f},
+        {"audio", "res/public/audio/a7back.mp3", tap2 + f},
+        {"scene", "MainScene", tap2 + 2 * f},
+    };
+    size_t next = 0;
     std::vector<std::string> scenes;
-    double titleAt = -1, chooserAt = -1, movieAsked = -1, balloonSound = -1, music = -1;
-    for (auto& e : trace) {
+    for (auto& e : readTrace(dir / "t.jsonl")) {
         ASSERT_TRUE(e.contains("t")) << e.dump();
         std::string kind = e["kind"];
-        double t = e["t"];
-        if (kind == "scene") {
-            scenes.push_back(e["name"]);
-            if (e["name"] == "MainScene") titleAt = t;
-            if (e["name"] == "SecondScene") chooserAt = t;
-        }
-        if (kind == "host" && e["method"] == "sendMSG_PlayVedio" && movieAsked < 0) movieAsked = t;
-        if (kind == "audio" && e.value("path", "") == "res/mainScene/audio/main_qiqiu.mp3")
-            balloonSound = t;
-        if (kind == "audio" && e["op"] == "playBackgroundMusic" && music < 0) music = t;
+        if (kind == "scene") scenes.push_back(e["name"]);
+        if (next == std::size(expected) || kind != expected[next].kind) continue;
+        std::string what = kind == "scene"   ? e["name"].get<std::string>()
+                           : kind == "host"  ? e["method"].get<std::string>()
+                           : kind == "audio" ? e.value("path", "")
+                                             : "";
+        if (what != expected[next].what) continue;
+        EXPECT_NEAR(e["t"].get<double>(), expected[next].t, 0.002) << e.dump();
+        ++next;
     }
-    EXPECT_EQ(scenes, (std::vector<std::string>{"MainScene", "SecondScene"}));
-    EXPECT_EQ(movieAsked, 0.0) << "the movie is asked for at launch";
-    EXPECT_NEAR(titleAt, 0.5, 0.05) << "the title runs once the movie has ended";
-    EXPECT_NEAR(music, titleAt, 0.05);
-    ASSERT_GT(balloonSound, titleAt);
-    EXPECT_NEAR(chooserAt - balloonSound, 0.7, 0.05) << "the chooser follows the balloon tap";
+    EXPECT_EQ(next, std::size(expected)) << "missing from the trace: " << expected[next].what;
+    EXPECT_EQ(scenes, (std::vector<std::string>{"MainScene", "SecondScene", "MainScene"}));
 }
 
 TEST_F(Headless, ScreenshotsDecodeAndShowTheTitleSky) {
