@@ -150,9 +150,19 @@ int runWindow(const Options& options) {
     }
     px::SdlGlContext::setWindowAttributes();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* window = SDL_CreateWindow("Pebblox", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          options.width, options.height, flags);
+    int wx = SDL_WINDOWPOS_CENTERED, wy = SDL_WINDOWPOS_CENTERED;
+    int ww = options.width, wh = options.height;
+    SDL_Rect desktop;
+    if (options.fullscreen && SDL_GetDisplayBounds(0, &desktop) == 0) {
+        // Made at the desktop's size too, so that it covers the screen even where no window
+        // manager acts on the full-screen request.
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        wx = desktop.x;
+        wy = desktop.y;
+        ww = desktop.w;
+        wh = desktop.h;
+    }
+    SDL_Window* window = SDL_CreateWindow("Pebblox", wx, wy, ww, wh, flags);
     if (!window) {
         std::fprintf(stderr, "pebblox: cannot open a window: %s\n", SDL_GetError());
         SDL_Quit();

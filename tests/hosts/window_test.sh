@@ -83,4 +83,19 @@ if ! diff <(grep -v '"kind":"log"' "$work/window.jsonl") <(grep -v '"kind":"log"
     exit 1
 fi
 [ -s "$work/shots2/shot-1.png" ] || { echo "FAIL: the replay did not take the screenshot"; exit 1; }
+# Full screen covers the screen and shows the launch aspect with bars above and below.
+"$program" --fullscreen --data-dir "$work/data3" >"$work/full.log" 2>&1 &
+game=$!
+window="$(timeout 20 xdotool search --sync --name '^Pebblox$' | head -1)"
+[ -n "$window" ] || { echo "FAIL: no full-screen window"; cat "$work/full.log"; exit 1; }
+sleep 1
+xdotool key --window "$window" space                      # skips the intro movie
+sleep 1
+size="$(xdotool getwindowgeometry "$window" | awk '/Geometry/ {print $2}')"
+[ "$size" = "1600x1200" ] || { echo "FAIL: the full-screen window is $size"; exit 1; }
+[ "$(pixel 800 20)" = "0 0 0" ] || { echo "FAIL: no bar above the picture"; exit 1; }
+[ "$(pixel 800 300)" != "0 0 0" ] || { echo "FAIL: nothing drawn in full screen"; exit 1; }
+kill -TERM "$game"                                        # the window's close request
+wait "$game" || { echo "FAIL: the full-screen program exited with $?"; exit 1; }
+game=""
 echo "1 passed, 0 failed"
