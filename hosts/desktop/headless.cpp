@@ -146,12 +146,21 @@ int runHeadless(const Options& options) {
         shots.push_back(name);
         return true;
     };
-    for (const auto& c : script.commands) {
-        if (!session.run(c, shot)) {
+    for (size_t i = 0; i < script.commands.size(); ++i) {
+        if (!session.run(script.commands[i], shot)) {
             std::fprintf(stderr, "pebblox: %s\n", session.error().c_str());
             return 1;
         }
-        if (!session.game().isRunning()) break;  // the host closed the app
+        if (session.game().isRunning()) continue;
+        // The host closed the app: nothing more runs, and no scene can be expected any more.
+        for (size_t j = i + 1; j < script.commands.size(); ++j)
+            if (script.commands[j].op == ScriptOp::ExpectScene) {
+                std::fprintf(stderr,
+                             "pebblox: line %d: expected scene %s, but the game has ended\n",
+                             script.commands[j].line, script.commands[j].text.c_str());
+                return 1;
+            }
+        break;
     }
     if (options.demo && !shots.empty()) {
         std::string err;

@@ -188,12 +188,22 @@ TEST_F(Headless, BadScriptNamesTheLineExitsTwoAndWritesNothing) {
 }
 
 TEST_F(Headless, FailedExpectationStopsWithStatusOne) {
-    auto script = write("expect.script", "wait 0.5\nexpect-scene MainScene\n");
-    auto args = common();
-    args.insert(args.end(), {"--script", script.string()});
-    Outcome r = pebblox(args, dir);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("expected scene MainScene"), std::string::npos) << r.err;
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    // Without the movie's end the title never starts; after the close request nothing runs.
+    for (Case c : {Case{"wait 0.5\nexpect-scene MainScene\n",
+                        "line 2: expected scene MainScene, but no scene is running"},
+                   Case{"movie-end\nwait 0.5\nclose\nwait 1\nexpect-scene MainScene\n",
+                        "line 5: expected scene MainScene, but the game has ended"}}) {
+        auto script = write("expect.script", c.script);
+        auto args = common();
+        args.insert(args.end(), {"--script", script.string()});
+        Outcome r = pebblox(args, dir);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(Headless, DataDirectoryKeepsItsFilesAcrossRuns) {
