@@ -35,10 +35,11 @@ class Recorder {
     explicit Recorder(const std::string& path) {
         if (path.empty()) return;
         out_.open(path);
-        ok_ = bool(out_);
-        if (ok_) out_ << "# Recorded session; replay with: pebblox --headless --script FILE\n";
+        failed_ = !out_;
+        if (!failed_) out_ << "# Recorded session; replay with: pebblox --headless --script FILE\n";
     }
-    bool ok() const { return ok_ || !out_.is_open(); }
+    // False when a file was asked for and cannot be written.
+    bool ok() const { return !failed_; }
     void event(double gameTime, const std::string& line) {
         if (!out_.is_open()) return;
         waitUntil(gameTime);
@@ -68,7 +69,7 @@ class Recorder {
         last_ = gameTime;
     }
     std::ofstream out_;
-    bool ok_ = false;
+    bool failed_ = false;
     double last_ = 0;
 };
 
@@ -124,6 +125,11 @@ Viewport fitAspect(int dw, int dh, float aspect) {
 }  // namespace
 
 int runWindow(const Options& options) {
+    Recorder recorder(options.record);
+    if (!recorder.ok()) {
+        std::fprintf(stderr, "pebblox: cannot write the recording %s\n", options.record.c_str());
+        return 1;
+    }
     // SDL falls back to its offscreen driver when no display answers; a window nobody sees is
     // no use, so that counts as no display unless the driver was asked for by name.
     const char* askedDriver = std::getenv("SDL_VIDEODRIVER");
@@ -185,11 +191,6 @@ int runWindow(const Options& options) {
         }
         px::SdlAudio sound;
         Session session(options, sound, sound);
-        Recorder recorder(options.record);
-        if (!recorder.ok()) {
-            std::fprintf(stderr, "pebblox: cannot write %s\n", options.record.c_str());
-            return 1;
-        }
         // The design canvas keeps the launch aspect; a resized window shows it with bars.
         float aspect = float(options.width) / float(options.height);
         float visibleW = 1280.0f * aspect;

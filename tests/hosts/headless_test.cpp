@@ -247,6 +247,14 @@ TEST_F(Headless, DefaultDataDirectoryIsTheUsersOne) {
     }
 }
 
+TEST_F(Headless, UnwritableRecordingIsAnErrorBeforeAnythingStarts) {
+    Outcome r = pebblox({"--record", (dir / "no-such-dir" / "x.script").string()}, dir,
+                        {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write the recording"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
 TEST_F(Headless, WindowWithoutADisplaySaysSoOnOneLine) {
     Outcome r = pebblox({"--data-dir", (dir / "data").string()}, dir,
                         {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
