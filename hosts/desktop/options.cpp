@@ -128,6 +128,8 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
         return fail("--script and --demo run headlessly: add --headless");
     if (o.headless && !o.record.empty()) return fail("--record needs the window (no --headless)");
     if (o.headless && !o.script.empty() && o.demo) return fail("give --script or --demo, not both");
+    if (o.headless && !o.help && o.script.empty() && !o.demo)
+        return fail("--headless runs a script: add --script FILE or --demo");
     return r;
 }
 

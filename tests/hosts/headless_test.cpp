@@ -342,6 +342,7 @@ TEST_F(Headless, CommandLineErrorsAreOneLineAndStatusTwo) {
     for (std::vector<std::string> bad : {std::vector<std::string>{"--size", "12"},
                                          {"--frobnicate"},
                                          {"--script", "x"},
+                                         {"--headless"},
                                          {"--clock", "soon"}}) {
         Outcome r = pebblox(bad, dir);
         EXPECT_EQ(r.status, 2) << bad[0];
