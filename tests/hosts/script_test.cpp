@@ -52,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{"wait 1.5", ScriptOp::Wait, {1.5}, ""},
         GoodLine{"  tap 960 640   # the balloon", ScriptOp::Tap, {960, 640}, ""},
         GoodLine{"press 1 2", ScriptOp::Press, {1, 2}, ""},
+        GoodLine{"\xEF\xBB\xBFwait 2\r\n", ScriptOp::Wait, {2}, ""},
+        GoodLine{"shot end\r", ScriptOp::Shot, {}, "end"},
         GoodLine{"move -3.25 4", ScriptOp::Move, {-3.25, 4}, ""},
         GoodLine{"release 5 6", ScriptOp::Release, {5, 6}, ""},
         GoodLine{"drag 100 600 300 600 0.5", ScriptOp::Drag, {100, 600, 300, 600, 0.5}, ""},
