@@ -13,4 +13,5 @@ build/bin/pebblox "$@" || status=$?
 [ "$status" -eq 3 ] || exit "$status"
 out="${PEBBLOX_DEMO_DIR:-$root/build/demo}"
 echo "No display found: running the demo headlessly; its screenshots and contact sheet go to $out"
-exec build/bin/pebblox --headless --demo --shots "$out" "$@"
+# The demo's taps are placed for the default 3:2 frame, so it runs with its own options.
+exec build/bin/pebblox --headless --demo --shots "$out"

@@ -41,7 +41,8 @@ Headless only:
                       coordinates are design coordinates (origin bottom-left, y up);
                       waits are at most 3600 seconds each
   --demo              run the built-in demo visit (screenshots and a contact sheet) on
-                      a fresh data directory unless --data-dir is given
+                      a fresh data directory unless --data-dir is given; its taps are
+                      placed for a 3:2 frame
   --shots DIR         folder for screenshots taken by 'shot NAME'
 
 Exit status: 0 success, 1 a failed expectation or a runtime error, 2 a bad command line or a
