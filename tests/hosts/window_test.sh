@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the game in a window on a virtual X server, plays a little with the mouse and keys,
-# takes a screenshot, resizes the window, leaves through the exit dialog, and checks that the
-# recorded script replays headlessly to the same trace.
+# takes a screenshot, resizes the window, opens the host's page of more apps, leaves through the
+# exit dialog, and checks that the recorded script replays headlessly to the same trace.
 set -euo pipefail
 program="$1"
 work="$(mktemp -d)"
@@ -55,10 +55,18 @@ middle="$(pixel 750 100)"
 xdotool windowsize "$window" 1440 960
 sleep 1
 
+panel="255 250 240"                                       # the host's dialogs, drawn in the window
 xdotool mousemove --window "$window" 75 60 click 1        # the chooser's back button
 sleep 1.5
+xdotool mousemove --window "$window" 38 885 click 1       # the title's more-apps button
+sleep 0.5
+[ "$(pixel 525 360)" = "$panel" ] || { echo "FAIL: no page of more apps"; exit 1; }
+xdotool key --window "$window" Escape                     # closes it
+sleep 0.5
+[ "$(pixel 525 360)" != "$panel" ] || { echo "FAIL: the page of more apps stayed"; exit 1; }
 xdotool key --window "$window" Escape                     # asks for the exit dialog
 sleep 1
+[ "$(pixel 525 360)" = "$panel" ] || { echo "FAIL: no exit dialog"; exit 1; }
 xdotool mousemove --window "$window" 585 607 click 1      # its Yes button (design 780, 470)
 for _ in $(seq 50); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$game" 2>/dev/null; then
