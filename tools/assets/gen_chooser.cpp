@@ -79,11 +79,13 @@ void addChooserJobs(std::vector<Job>& jobs) {
         picture(pack, D + "cloudBottom2.png", 900, 380, [](Pen& p) {
             drawCloudShape(p, 450, 200, 860, 330, pal::white);
         }, 6);
-        picture(pack, D + "cloudUp.png", 340, 560, [](Pen& p) {
-            hanging(p, 340, 560, 190, [](Pen& q, double cx, double cy) { drawCloudShape(q, cx, cy, 320, 180, pal::white); });
+        // A cloud's side puffs reach about 0.36 w + 0.35 h from its centre and its low puffs
+        // about 0.15 h below its flat bottom: the canvases leave room for both.
+        picture(pack, D + "cloudUp.png", 400, 560, [](Pen& p) {
+            hanging(p, 400, 560, 240, [](Pen& q, double cx, double cy) { drawCloudShape(q, cx, cy, 320, 180, pal::white); });
         }, 5);
-        picture(pack, D + "cloudUp1.png", 300, 500, [](Pen& p) {
-            hanging(p, 300, 500, 170, [](Pen& q, double cx, double cy) { drawCloudShape(q, cx, cy, 280, 160, pal::skyBlue.lighter(0.6)); });
+        picture(pack, D + "cloudUp1.png", 360, 500, [](Pen& p) {
+            hanging(p, 360, 500, 220, [](Pen& q, double cx, double cy) { drawCloudShape(q, cx, cy, 280, 160, pal::skyBlue.lighter(0.6)); });
         }, 5);
         picture(pack, D + "star1.png", 170, 440, [](Pen& p) {
             hanging(p, 170, 440, 150, [](Pen& q, double cx, double cy) {
