@@ -25,11 +25,13 @@ void pill(Pen& p, double x, double y, double w, double h, Color c) {
 void mainBackground(Pen& p) {
     cairo_t* cr = p.cr;
     fillVertical(cr, 0, 0, 1920, 900, pal::sky.lighter(0.35), pal::sky);
-    fillRadial(cr, 1620, 230, 230, pal::yellow.withAlpha(0.5), pal::yellow.withAlpha(0));
-    p.disc(1620, 230, 95, pal::yellow);
+    // The sun and the title stay below y 200: the background is anchored at its bottom and
+    // scaled to cover, so a 16:9 screen crops that much off its top (a 2:1 screen 320).
+    fillRadial(cr, 1620, 350, 230, pal::yellow.withAlpha(0.5), pal::yellow.withAlpha(0));
+    p.disc(1620, 350, 95, pal::yellow);
     for (int i = 0; i < 12; ++i) {
         double a = i * kPi / 6;
-        p.seg(1620 + std::cos(a) * 120, 230 + std::sin(a) * 120, 1620 + std::cos(a) * 160, 230 + std::sin(a) * 160, pal::yellow, 12);
+        p.seg(1620 + std::cos(a) * 120, 350 + std::sin(a) * 120, 1620 + std::cos(a) * 160, 350 + std::sin(a) * 160, pal::yellow, 12);
     }
     drawCloudShape(p, 260, 300, 360, 130, pal::white);
     drawCloudShape(p, 1260, 200, 300, 110, pal::white);
@@ -44,21 +46,22 @@ void mainBackground(Pen& p) {
     drawHouse(p, 470, 800, 120, 130, {pal::sand, pal::blue, pal::brown, pal::skyBlue, Roof::Round, 1});
     for (int i = 0; i < 6; ++i) drawFlowers(p, 80 + i * 320, 1150 + (i % 2) * 30, 160, 80, static_cast<std::uint64_t>(i) + 3);
     // The title.
-    TextStyle t{Font::Latin, 170, pal::white, pal::outline, 14};
+    TextStyle t{Font::Latin, 140, pal::white, pal::outline, 12};
     const char* letters[] = {"P", "e", "b", "b", "l", "o", "x"};
     const Color colours[] = {pal::coral, pal::orange, pal::yellow, pal::grass, pal::teal, pal::blue, pal::purple};
     double total = 0;
-    for (const char* l : letters) total += textWidth(cr, l, Font::Latin, 170) + 6;
-    double x = 960 - total / 2;
+    for (const char* l : letters) total += textWidth(cr, l, Font::Latin, 140) + 6;
+    // Left of centre, clear of the balloon that the character holds up on the right.
+    double x = 820 - total / 2;
     for (int i = 0; i < 7; ++i) {
         t.fill = colours[i];
         t.align = Align::Left;
         cairo_save(cr);
-        cairo_translate(cr, x, 230 + (i % 2 ? -10 : 8));
+        cairo_translate(cr, x, 350 + (i % 2 ? -10 : 8));
         cairo_rotate(cr, (i % 2 ? 4 : -4) * kPi / 180);
         text(cr, letters[i], 0, 0, t);
         cairo_restore(cr);
-        x += textWidth(cr, letters[i], Font::Latin, 170) + 6;
+        x += textWidth(cr, letters[i], Font::Latin, 140) + 6;
     }
 }
 
