@@ -31,7 +31,9 @@ struct ThreadFonts {
     }
 };
 
-void releaseFace(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
+void releaseFace(void* face) {
+    FT_Done_Face(static_cast<FT_Face>(face));
+}
 
 cairo_font_face_t* fontFace(Font font) {
     thread_local ThreadFonts fonts;
@@ -58,11 +60,14 @@ void setFont(cairo_t* cr, Font font, double size) {
     cairo_font_options_destroy(opts);
 }
 
-void setColor(cairo_t* cr, Color c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
+void setColor(cairo_t* cr, Color c) {
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+}
 }  // namespace
 
 Canvas::Canvas(int width, int height)
-    : width_(width), height_(height),
+    : width_(width),
+      height_(height),
       surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
       cr_(cairo_create(surface_)) {
     cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
@@ -105,14 +110,18 @@ Pen& Pen::rrect(double x, double y, double w, double h, double r) {
     return *this;
 }
 
-Pen& Pen::poly(std::initializer_list<Pt> pts, bool close) { return poly(std::vector<Pt>(pts), close); }
+Pen& Pen::poly(std::initializer_list<Pt> pts, bool close) {
+    return poly(std::vector<Pt>(pts), close);
+}
 
 Pen& Pen::poly(const std::vector<Pt>& pts, bool close) {
     cairo_new_path(cr);
     bool first = true;
     for (const Pt& p : pts) {
-        if (first) cairo_move_to(cr, p.x, p.y);
-        else cairo_line_to(cr, p.x, p.y);
+        if (first)
+            cairo_move_to(cr, p.x, p.y);
+        else
+            cairo_line_to(cr, p.x, p.y);
         first = false;
     }
     if (close) cairo_close_path(cr);
@@ -133,7 +142,8 @@ Pen& Pen::heart(double cx, double cy, double s) {
     cairo_new_path(cr);
     cairo_move_to(cr, cx, cy + s * 0.45);
     cairo_curve_to(cr, cx - s * 0.9, cy - s * 0.05, cx - s * 0.45, cy - s * 0.75, cx, cy - s * 0.3);
-    cairo_curve_to(cr, cx + s * 0.45, cy - s * 0.75, cx + s * 0.9, cy - s * 0.05, cx, cy + s * 0.45);
+    cairo_curve_to(cr, cx + s * 0.45, cy - s * 0.75, cx + s * 0.9, cy - s * 0.05, cx,
+                   cy + s * 0.45);
     cairo_close_path(cr);
     return *this;
 }
@@ -226,7 +236,9 @@ void Pen::blush(double x, double y, double r) {
     fill(pal::rose.withAlpha(0.45));
 }
 
-void Pen::rotate(double degrees) { cairo_rotate(cr, degrees * kPi / 180); }
+void Pen::rotate(double degrees) {
+    cairo_rotate(cr, degrees * kPi / 180);
+}
 
 void text(cairo_t* cr, const std::string& utf8, double x, double y, const TextStyle& style) {
     cairo_save(cr);
@@ -234,8 +246,10 @@ void text(cairo_t* cr, const std::string& utf8, double x, double y, const TextSt
     cairo_text_extents_t ext;
     cairo_text_extents(cr, utf8.c_str(), &ext);
     double startX = x;
-    if (style.align == Align::Centre) startX = x - ext.x_advance / 2;
-    else if (style.align == Align::Right) startX = x - ext.x_advance;
+    if (style.align == Align::Centre)
+        startX = x - ext.x_advance / 2;
+    else if (style.align == Align::Right)
+        startX = x - ext.x_advance;
     cairo_new_path(cr);
     cairo_move_to(cr, startX, y);
     cairo_text_path(cr, utf8.c_str());
@@ -259,7 +273,8 @@ double textWidth(cairo_t* cr, const std::string& utf8, Font font, double size) {
     return ext.x_advance;
 }
 
-void textFit(cairo_t* cr, const std::string& utf8, double x, double y, double maxWidth, TextStyle style) {
+void textFit(cairo_t* cr, const std::string& utf8, double x, double y, double maxWidth,
+             TextStyle style) {
     double w = textWidth(cr, utf8, style.font, style.size) + style.outlineWidth * 2;
     if (w > maxWidth && w > 0) style.size *= maxWidth / w;
     style.outlineWidth *= 1.0;
@@ -272,7 +287,8 @@ bool fontsAvailable(std::string& error) {
     for (const char* f : {kLatinFontFile, kCjkFontFile}) {
         if (!std::filesystem::exists(f)) {
             error = std::string("font file ") + f +
-                    " is missing (install the Debian packages fonts-dejavu-core and fonts-droid-fallback)";
+                    " is missing (install the Debian packages fonts-dejavu-core and "
+                    "fonts-droid-fallback)";
             return false;
         }
     }
@@ -325,6 +341,8 @@ double Rng::uniform(double lo, double hi) {
     return lo + (hi - lo) * (static_cast<double>(next() >> 11) / 9007199254740992.0);
 }
 
-int Rng::range(int lo, int hi) { return lo + static_cast<int>(next() % static_cast<std::uint64_t>(hi - lo + 1)); }
+int Rng::range(int lo, int hi) {
+    return lo + static_cast<int>(next() % static_cast<std::uint64_t>(hi - lo + 1));
+}
 
 }  // namespace assets::art

@@ -66,7 +66,7 @@ inline constexpr Color silhouette = rgb(0x3b3250);
 
 // An ARGB32 picture being drawn; owns its Cairo surface and context.
 class Canvas {
-public:
+  public:
     Canvas(int width, int height);
     ~Canvas();
     Canvas(const Canvas&) = delete;
@@ -76,7 +76,7 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
-private:
+  private:
     int width_, height_;
     cairo_surface_t* surface_;
     cairo_t* cr_;
@@ -88,7 +88,7 @@ struct Pt {
 
 // Drawing helpers around a Cairo context. `lw` is the outline width in current units.
 class Pen {
-public:
+  public:
     Pen(cairo_t* cr, double lineWidth) : cr(cr), lw(lineWidth) {}
     cairo_t* cr;
     double lw;
@@ -115,7 +115,9 @@ public:
     // Shorthands.
     void disc(double x, double y, double r, Color c) { circle(x, y, r).shape(c); }
     void oval(double x, double y, double rx, double ry, Color c) { ellipse(x, y, rx, ry).shape(c); }
-    void box(double x, double y, double w, double h, double r, Color c) { rrect(x, y, w, h, r).shape(c); }
+    void box(double x, double y, double w, double h, double r, Color c) {
+        rrect(x, y, w, h, r).shape(c);
+    }
     void seg(double x0, double y0, double x1, double y1, Color c, double width);
     void curve(Pt a, Pt c1, Pt c2, Pt b, Color c, double width);
 
@@ -151,7 +153,8 @@ void text(cairo_t* cr, const std::string& utf8, double x, double y, const TextSt
 // Width of one line of text in current units.
 double textWidth(cairo_t* cr, const std::string& utf8, Font font, double size);
 // Draws text centred on (x, y) (vertically by the font's cap height), shrinking it to fit maxWidth.
-void textFit(cairo_t* cr, const std::string& utf8, double x, double y, double maxWidth, TextStyle style);
+void textFit(cairo_t* cr, const std::string& utf8, double x, double y, double maxWidth,
+             TextStyle style);
 // Fails with a plain message when a font file is missing (called once at start).
 bool fontsAvailable(std::string& error);
 
@@ -161,14 +164,14 @@ void fillRadial(cairo_t* cr, double cx, double cy, double r, Color inner, Color 
 
 // A deterministic pseudo-random sequence (SplitMix64), seeded per picture.
 class Rng {
-public:
+  public:
     explicit Rng(std::uint64_t seed) : state_(seed) {}
     explicit Rng(const std::string& name);
     std::uint64_t next();
     double uniform(double lo, double hi);
     int range(int lo, int hi);  // inclusive
 
-private:
+  private:
     std::uint64_t state_;
 };
 

@@ -2,6 +2,8 @@
 
 namespace assets {
 
-void addReadmeJob(std::vector<Job>& jobs) { (void)jobs; }
+void addReadmeJob(std::vector<Job>& jobs) {
+    (void)jobs;
+}
 
 }  // namespace assets

@@ -11,11 +11,11 @@
 namespace assets {
 
 struct GenerateOptions {
-    std::filesystem::path root;        // the asset tree (build/assets)
-    std::filesystem::path hostDir;     // the host's own files (build/host); empty: no media
-    std::filesystem::path sheetDir;    // contact-sheet pages; empty: none
-    int threads = 0;                   // 0: one per core (at most 8)
-    bool media = true;                 // also write sounds, videos and fonts (media part)
+    std::filesystem::path root;      // the asset tree (build/assets)
+    std::filesystem::path hostDir;   // the host's own files (build/host); empty: no media
+    std::filesystem::path sheetDir;  // contact-sheet pages; empty: none
+    int threads = 0;                 // 0: one per core (at most 8)
+    bool media = true;               // also write sounds, videos and fonts (media part)
 };
 
 // Every job that draws pictures, atlases, layouts, data, armatures and particles.
@@ -29,12 +29,12 @@ bool generate(const GenerateOptions& options, Progress& progress, std::vector<st
 
 // A progress display on stderr: one updating line on a terminal, a line per tenth otherwise.
 class ConsoleProgress : public Progress {
-public:
+  public:
     ConsoleProgress(int expectedSteps, bool quiet);
     void step(const std::string& what) override;
     void finish(const std::string& summary);
 
-private:
+  private:
     int expected_;
     int done_ = 0;
     int lastTenth_ = -1;

@@ -1,8 +1,7 @@
 // pebblox-assets: writes the game's asset pack, and checks an asset tree.
 //
-//   pebblox-assets generate OUT [--host DIR] [--sheet DIR] [--no-media] [--no-sheet] [--threads N] [--quiet]
-//   pebblox-assets check DIR
-//   pebblox-assets sheet DIR OUT
+//   pebblox-assets generate OUT [--host DIR] [--sheet DIR] [--no-media] [--no-sheet] [--threads N]
+//   [--quiet] pebblox-assets check DIR pebblox-assets sheet DIR OUT
 
 #include "tools/assets/checker.h"
 #include "tools/assets/contact_sheet.h"
@@ -18,17 +17,20 @@ namespace fs = std::filesystem;
 namespace {
 
 void usage() {
-    std::fprintf(stderr,
-                 "usage:\n"
-                 "  pebblox-assets generate OUT [options]   write the asset pack into OUT\n"
-                 "      --host DIR    where the host's own files go (default: OUT/../host)\n"
-                 "      --sheet DIR   where the contact-sheet pages go (default: OUT/../contact-sheet)\n"
-                 "      --no-sheet    do not draw the contact sheet\n"
-                 "      --no-media    do not write sounds, videos and fonts\n"
-                 "      --threads N   worker threads (default: one per core, at most 8)\n"
-                 "      --quiet       no progress display\n"
-                 "  pebblox-assets check DIR                report what the game would miss in the tree DIR\n"
-                 "  pebblox-assets sheet DIR OUT            draw contact-sheet pages of the tree DIR into OUT\n");
+    std::fprintf(
+        stderr,
+        "usage:\n"
+        "  pebblox-assets generate OUT [options]   write the asset pack into OUT\n"
+        "      --host DIR    where the host's own files go (default: OUT/../host)\n"
+        "      --sheet DIR   where the contact-sheet pages go (default: OUT/../contact-sheet)\n"
+        "      --no-sheet    do not draw the contact sheet\n"
+        "      --no-media    do not write sounds, videos and fonts\n"
+        "      --threads N   worker threads (default: one per core, at most 8)\n"
+        "      --quiet       no progress display\n"
+        "  pebblox-assets check DIR                report what the game would miss in the tree "
+        "DIR\n"
+        "  pebblox-assets sheet DIR OUT            draw contact-sheet pages of the tree DIR into "
+        "OUT\n");
 }
 
 fs::path sibling(const fs::path& out, const char* name) {
@@ -54,12 +56,18 @@ int generateCommand(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (a == "--host") o.hostDir = value();
-        else if (a == "--sheet") o.sheetDir = value();
-        else if (a == "--no-sheet") sheet = false;
-        else if (a == "--no-media") o.media = false;
-        else if (a == "--threads") o.threads = std::atoi(value());
-        else if (a == "--quiet") quiet = true;
+        if (a == "--host")
+            o.hostDir = value();
+        else if (a == "--sheet")
+            o.sheetDir = value();
+        else if (a == "--no-sheet")
+            sheet = false;
+        else if (a == "--no-media")
+            o.media = false;
+        else if (a == "--threads")
+            o.threads = std::atoi(value());
+        else if (a == "--quiet")
+            quiet = true;
         else {
             std::fprintf(stderr, "pebblox-assets: unknown option %s\n", a.c_str());
             usage();
@@ -67,18 +75,22 @@ int generateCommand(int argc, char** argv) {
         }
     }
     if (o.hostDir.empty()) o.hostDir = sibling(o.root, "host");
-    if (!sheet) o.sheetDir.clear();
-    else if (o.sheetDir.empty()) o.sheetDir = sibling(o.root, "contact-sheet");
+    if (!sheet)
+        o.sheetDir.clear();
+    else if (o.sheetDir.empty())
+        o.sheetDir = sibling(o.root, "contact-sheet");
 
     const auto start = std::chrono::steady_clock::now();
     assets::ConsoleProgress progress(assets::generateStepCount(o), quiet);
     std::vector<std::string> errors;
     bool ok = assets::generate(o, progress, errors);
-    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double secs =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
     char summary[256];
-    std::snprintf(summary, sizeof summary, "%s %s in %.1f s%s%s", ok ? "wrote" : "FAILED to write", o.root.c_str(),
-                  secs, o.sheetDir.empty() ? "" : "; contact sheet in ", o.sheetDir.c_str());
+    std::snprintf(summary, sizeof summary, "%s %s in %.1f s%s%s", ok ? "wrote" : "FAILED to write",
+                  o.root.c_str(), secs, o.sheetDir.empty() ? "" : "; contact sheet in ",
+                  o.sheetDir.c_str());
     progress.finish(summary);
     return ok ? 0 : 1;
 }
@@ -98,8 +110,9 @@ int checkCommand(int argc, char** argv) {
     for (const auto& p : checker.problems()) std::printf("%s\n", p.c_str());
     std::fflush(stdout);
     if (checker.problems().empty()) {
-        std::fprintf(stderr, "pebblox-assets: %s is complete: no problems in %d files the game names\n", argv[2],
-                     checker.filesChecked());
+        std::fprintf(stderr,
+                     "pebblox-assets: %s is complete: no problems in %d files the game names\n",
+                     argv[2], checker.filesChecked());
         return 0;
     }
     std::fprintf(stderr, "pebblox-assets: %zu problem%s found in %s\n", checker.problems().size(),

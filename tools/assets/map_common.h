@@ -22,14 +22,19 @@ struct MapItem {
 };
 
 // The layout plist: groups in `groupOrder`, items in table order.
-inline plist::Value layoutPlist(const std::vector<MapItem>& items, const std::vector<std::string>& groupOrder) {
+inline plist::Value layoutPlist(const std::vector<MapItem>& items,
+                                const std::vector<std::string>& groupOrder) {
     plist::Value root = plist::Value::dict();
     for (const std::string& g : groupOrder) {
         plist::Value arr = plist::Value::array();
         for (const MapItem& it : items) {
             if (it.group != g) continue;
             plist::Value d = plist::Value::dict();
-            d.set("image", it.image).set("pos_x", it.x).set("pos_y", it.y).set("tag", it.tag).set("zoder", it.z);
+            d.set("image", it.image)
+                .set("pos_x", it.x)
+                .set("pos_y", it.y)
+                .set("tag", it.tag)
+                .set("zoder", it.z);
             arr.push(std::move(d));
         }
         root.set(g, std::move(arr));
@@ -38,7 +43,8 @@ inline plist::Value layoutPlist(const std::vector<MapItem>& items, const std::ve
 }
 
 inline Surface renderItem(const MapItem& it, double lineWidth = 5) {
-    return render(it.w, it.h, [&](art::Pen& p) { it.draw(p, it.w, it.h); }, lineWidth);
+    return render(
+        it.w, it.h, [&](art::Pen& p) { it.draw(p, it.w, it.h); }, lineWidth);
 }
 
 // Far hills behind a town (gen_map1.cpp).
@@ -48,7 +54,8 @@ void farHill(art::Pen& p, double w, double h, bool left, art::Color tint);
 inline void sequence(Pack& pack, const std::string& base, int count, int w, int h,
                      const std::function<void(art::Pen&, int)>& fn, double lineWidth = 5) {
     for (int i = 1; i <= count; ++i)
-        picture(pack, req::frameName(base, i), w, h, [&](art::Pen& p) { fn(p, i); }, lineWidth);
+        picture(
+            pack, req::frameName(base, i), w, h, [&](art::Pen& p) { fn(p, i); }, lineWidth);
 }
 
 }  // namespace assets

@@ -17,7 +17,8 @@ void Pack::bytes(const std::string& rel, const std::vector<std::uint8_t>& data) 
     std::error_code ec;
     if (fs::exists(file, ec) && fs::file_size(file, ec) == data.size()) {
         std::ifstream in(file, std::ios::binary);
-        std::vector<std::uint8_t> old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::uint8_t> old((std::istreambuf_iterator<char>(in)),
+                                      std::istreambuf_iterator<char>());
         if (old == data) {
             ++unchanged_;
             return;
@@ -29,7 +30,8 @@ void Pack::bytes(const std::string& rel, const std::vector<std::uint8_t>& data) 
     tmp += ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        out.write(reinterpret_cast<const char*>(data.data()),
+                  static_cast<std::streamsize>(data.size()));
         if (!out) {
             std::lock_guard lock(mutex_);
             errors_.push_back(file.string() + ": cannot be written");
@@ -49,7 +51,9 @@ void Pack::text(const std::string& rel, const std::string& data) {
     bytes(rel, std::vector<std::uint8_t>(data.begin(), data.end()));
 }
 
-void Pack::png(const std::string& rel, cairo_surface_t* surface) { bytes(rel, encodePng(surface)); }
+void Pack::png(const std::string& rel, cairo_surface_t* surface) {
+    bytes(rel, encodePng(surface));
+}
 
 std::vector<std::string> Pack::errors() const {
     std::lock_guard lock(mutex_);
@@ -77,7 +81,7 @@ struct Trimmed {
     const std::string* name;
     cairo_surface_t* surface;
     int sourceW, sourceH;
-    int x0, y0, w, h;  // trimmed rectangle inside the source
+    int x0, y0, w, h;    // trimmed rectangle inside the source
     int px = 0, py = 0;  // place in the texture
 };
 
@@ -104,7 +108,8 @@ Trimmed trim(const std::string& name, cairo_surface_t* s) {
 
 }  // namespace
 
-void AtlasBuilder::write(Pack& pack, const std::string& plistPath, const std::string& textureName) const {
+void AtlasBuilder::write(Pack& pack, const std::string& plistPath,
+                         const std::string& textureName) const {
     constexpr int pad = 2;
     std::vector<Trimmed> items;
     items.reserve(frames_.size());

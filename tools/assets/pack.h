@@ -20,7 +20,7 @@ namespace assets {
 // Writes files under a root. Thread-safe. A file whose bytes are already on disk is left
 // untouched (keeps its time stamp), so a re-run only rewrites what changed.
 class Pack {
-public:
+  public:
     explicit Pack(std::filesystem::path root) : root_(std::move(root)) {}
     const std::filesystem::path& root() const { return root_; }
 
@@ -35,7 +35,7 @@ public:
     // Failures to write (disk full, permissions); reported by the generator at the end.
     std::vector<std::string> errors() const;
 
-private:
+  private:
     std::filesystem::path root_;
     std::atomic<int> written_{0}, unchanged_{0};
     mutable std::mutex mutex_;
@@ -61,14 +61,16 @@ Surface keep(const art::Canvas& canvas);
 // Frames are trimmed of fully transparent borders (sourceW/H and offsetX/Y keep their
 // untrimmed geometry) and packed in rows, tallest first, 2 pixels apart.
 class AtlasBuilder {
-public:
+  public:
     void add(const std::string& frameName, Surface surface);
-    void add(const std::string& frameName, const art::Canvas& canvas) { add(frameName, keep(canvas)); }
+    void add(const std::string& frameName, const art::Canvas& canvas) {
+        add(frameName, keep(canvas));
+    }
     bool has(const std::string& frameName) const;
     // Writes `plistPath` and, next to it, `textureName`.
     void write(Pack& pack, const std::string& plistPath, const std::string& textureName) const;
 
-private:
+  private:
     std::vector<std::pair<std::string, Surface>> frames_;
 };
 

@@ -58,7 +58,8 @@ const Value* Value::find(const std::string& key) const {
 
 std::optional<std::int64_t> Value::asInteger() const {
     switch (kind_) {
-        case Kind::Integer: return integer_;
+        case Kind::Integer:
+            return integer_;
         case Kind::Real:
             if (!std::isfinite(real_)) return std::nullopt;
             return static_cast<std::int64_t>(std::trunc(real_));
@@ -66,14 +67,17 @@ std::optional<std::int64_t> Value::asInteger() const {
             if (auto d = asReal()) return static_cast<std::int64_t>(std::trunc(*d));
             return std::nullopt;
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
 std::optional<double> Value::asReal() const {
     switch (kind_) {
-        case Kind::Integer: return static_cast<double>(integer_);
-        case Kind::Real: return real_;
+        case Kind::Integer:
+            return static_cast<double>(integer_);
+        case Kind::Real:
+            return real_;
         case Kind::String: {
             const char* b = string_.c_str();
             while (*b == ' ' || *b == '\t') ++b;
@@ -85,18 +89,25 @@ std::optional<double> Value::asReal() const {
             if (errno != 0 || !end || *end != '\0' || !std::isfinite(d)) return std::nullopt;
             return d;
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
 const char* Value::kindName(Kind k) {
     switch (k) {
-        case Kind::Dict: return "dictionary";
-        case Kind::Array: return "array";
-        case Kind::String: return "string";
-        case Kind::Integer: return "integer";
-        case Kind::Real: return "real";
-        case Kind::Bool: return "boolean";
+        case Kind::Dict:
+            return "dictionary";
+        case Kind::Array:
+            return "array";
+        case Kind::String:
+            return "string";
+        case Kind::Integer:
+            return "integer";
+        case Kind::Real:
+            return "real";
+        case Kind::Bool:
+            return "boolean";
     }
     return "?";
 }
@@ -106,10 +117,17 @@ namespace {
 void escape(std::string& out, const std::string& s) {
     for (char c : s) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            default:
+                out += c;
         }
     }
 }
@@ -157,8 +175,12 @@ void writeValue(std::string& out, const Value& v, int depth) {
         case Value::Kind::Integer:
             out += pad + "<integer>" + std::to_string(*v.asInteger()) + "</integer>\n";
             break;
-        case Value::Kind::Real: out += pad + "<real>" + formatReal(*v.asReal()) + "</real>\n"; break;
-        case Value::Kind::Bool: out += pad + (v.boolValue() ? "<true/>\n" : "<false/>\n"); break;
+        case Value::Kind::Real:
+            out += pad + "<real>" + formatReal(*v.asReal()) + "</real>\n";
+            break;
+        case Value::Kind::Bool:
+            out += pad + (v.boolValue() ? "<true/>\n" : "<false/>\n");
+            break;
     }
 }
 

@@ -14,7 +14,7 @@ namespace assets::plist {
 
 // One property-list value. Dictionaries keep their keys in document order.
 class Value {
-public:
+  public:
     enum class Kind { Dict, Array, String, Integer, Real, Bool };
 
     Value() : kind_(Kind::Dict) {}
@@ -53,7 +53,7 @@ public:
     // Human name of the kind, for messages ("dictionary", "array", ...).
     static const char* kindName(Kind k);
 
-private:
+  private:
     explicit Value(Kind k) : kind_(k) {}
     Kind kind_;
     std::vector<std::pair<std::string, Value>> dict_;

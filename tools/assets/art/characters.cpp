@@ -6,7 +6,9 @@ namespace assets::art {
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
-double rad(double d) { return d * kPi / 180; }
+double rad(double d) {
+    return d * kPi / 180;
+}
 
 // An outlined round-capped limb from a to b.
 void limb(Pen& p, Pt a, Pt b, double width, Color c) {
@@ -14,22 +16,30 @@ void limb(Pen& p, Pt a, Pt b, double width, Color c) {
     p.seg(a.x, a.y, b.x, b.y, c, width);
 }
 
-// End point of an arm hanging from `shoulder`, turned `angle` degrees outward (side -1 left, +1 right).
+// End point of an arm hanging from `shoulder`, turned `angle` degrees outward (side -1 left, +1
+// right).
 Pt armEnd(Pt shoulder, double length, double angle, int side) {
-    return {shoulder.x + side * length * std::sin(rad(angle)), shoulder.y + length * std::cos(rad(angle))};
+    return {shoulder.x + side * length * std::sin(rad(angle)),
+            shoulder.y + length * std::cos(rad(angle))};
 }
 
 void drawEyes(Pen& p, double x0, double x1, double y, double r, Eyes e) {
     for (double x : {x0, x1}) {
         switch (e) {
-            case Eyes::Open: p.eye(x, y, r); break;
+            case Eyes::Open:
+                p.eye(x, y, r);
+                break;
             case Eyes::Wide:
                 p.circle(x, y, r * 1.1).shape(pal::white);
                 p.circle(x, y + r * 0.1, r * 0.6).fill(pal::outline);
                 p.circle(x - r * 0.2, y - r * 0.15, r * 0.22).fill(pal::white);
                 break;
-            case Eyes::Happy: p.eye(x, y, r, true); break;
-            case Eyes::Blink: p.seg(x - r, y, x + r, y, pal::outline, r * 0.45); break;
+            case Eyes::Happy:
+                p.eye(x, y, r, true);
+                break;
+            case Eyes::Blink:
+                p.seg(x - r, y, x + r, y, pal::outline, r * 0.45);
+                break;
             case Eyes::Side:
                 p.ellipse(x + r * 0.35, y, r * 0.75, r).fill(pal::outline);
                 p.circle(x + r * 0.15, y - r * 0.35, r * 0.3).fill(pal::white);
@@ -40,14 +50,22 @@ void drawEyes(Pen& p, double x0, double x1, double y, double r, Eyes e) {
 
 void drawMouth(Pen& p, double x, double y, double w, Mouth m) {
     switch (m) {
-        case Mouth::Smile: p.smile(x, y, w, w * 0.45); break;
-        case Mouth::Small: p.smile(x, y, w * 0.6, w * 0.25); break;
-        case Mouth::Flat: p.seg(x - w * 0.35, y + w * 0.1, x + w * 0.35, y + w * 0.1, pal::outline, w * 0.12); break;
+        case Mouth::Smile:
+            p.smile(x, y, w, w * 0.45);
+            break;
+        case Mouth::Small:
+            p.smile(x, y, w * 0.6, w * 0.25);
+            break;
+        case Mouth::Flat:
+            p.seg(x - w * 0.35, y + w * 0.1, x + w * 0.35, y + w * 0.1, pal::outline, w * 0.12);
+            break;
         case Mouth::Wavy: {
             cairo_new_path(p.cr);
             cairo_move_to(p.cr, x - w * 0.4, y + w * 0.1);
-            cairo_curve_to(p.cr, x - w * 0.2, y - w * 0.1, x - w * 0.05, y + w * 0.25, x + w * 0.1, y + w * 0.05);
-            cairo_curve_to(p.cr, x + w * 0.2, y - w * 0.08, x + w * 0.3, y + w * 0.2, x + w * 0.4, y + w * 0.05);
+            cairo_curve_to(p.cr, x - w * 0.2, y - w * 0.1, x - w * 0.05, y + w * 0.25, x + w * 0.1,
+                           y + w * 0.05);
+            cairo_curve_to(p.cr, x + w * 0.2, y - w * 0.08, x + w * 0.3, y + w * 0.2, x + w * 0.4,
+                           y + w * 0.05);
             p.line(pal::outline, w * 0.1);
             break;
         }
@@ -57,7 +75,8 @@ void drawMouth(Pen& p, double x, double y, double w, Mouth m) {
         case Mouth::Open: {
             cairo_new_path(p.cr);
             cairo_move_to(p.cr, x - w * 0.4, y);
-            cairo_curve_to(p.cr, x - w * 0.35, y + w * 0.6, x + w * 0.35, y + w * 0.6, x + w * 0.4, y);
+            cairo_curve_to(p.cr, x - w * 0.35, y + w * 0.6, x + w * 0.35, y + w * 0.6, x + w * 0.4,
+                           y);
             cairo_close_path(p.cr);
             p.shape(rgb(0x9c3048));
             p.ellipse(x, y + w * 0.32, w * 0.18, w * 0.1).fill(pal::pink);
@@ -66,7 +85,8 @@ void drawMouth(Pen& p, double x, double y, double w, Mouth m) {
         case Mouth::Grin: {
             cairo_new_path(p.cr);
             cairo_move_to(p.cr, x - w * 0.55, y - w * 0.05);
-            cairo_curve_to(p.cr, x - w * 0.45, y + w * 0.8, x + w * 0.45, y + w * 0.8, x + w * 0.55, y - w * 0.05);
+            cairo_curve_to(p.cr, x - w * 0.45, y + w * 0.8, x + w * 0.45, y + w * 0.8, x + w * 0.55,
+                           y - w * 0.05);
             cairo_close_path(p.cr);
             p.shape(rgb(0x9c3048));
             p.ellipse(x, y + w * 0.45, w * 0.25, w * 0.14).fill(pal::pink);
@@ -167,7 +187,8 @@ void drawPipsy(Pen& p, double cx, double footY, double height, const PipsyPose& 
     auto arms = [&](bool raised) {
         if (pose.handsOnFace) return;
         if ((pose.armL > 95) == raised) arm(shL, pose.armL, -1);
-        if (!pose.handOnChin && !pose.hideArmR && (pose.armR > 95) == raised) arm(shR, pose.armR, 1);
+        if (!pose.handOnChin && !pose.hideArmR && (pose.armR > 95) == raised)
+            arm(shR, pose.armR, 1);
     };
     arms(false);
     // Scarf.
@@ -235,7 +256,8 @@ void drawPipsyHand(Pen& p, double cx, double cy, double size) {
 // ---------------------------------------------------------------------------------------------
 // People
 
-Hands drawPerson(Pen& p, double cx, double footY, double height, const PersonLook& look, const PersonPose& pose) {
+Hands drawPerson(Pen& p, double cx, double footY, double height, const PersonLook& look,
+                 const PersonPose& pose) {
     const double k = height / 300.0;
     p.save();
     p.translate(cx, footY);
@@ -272,7 +294,10 @@ Hands drawPerson(Pen& p, double cx, double footY, double height, const PersonLoo
     }
     // Body.
     const double shoulder = child ? 40 : 46;
-    p.poly({{-shoulder, bodyTop + 10}, {shoulder, bodyTop + 10}, {shoulder + 8, hip + 6}, {-shoulder - 8, hip + 6}});
+    p.poly({{-shoulder, bodyTop + 10},
+            {shoulder, bodyTop + 10},
+            {shoulder + 8, hip + 6},
+            {-shoulder - 8, hip + 6}});
     cairo_new_path(p.cr);
     cairo_move_to(p.cr, -shoulder, bodyTop + 22);
     cairo_curve_to(p.cr, -shoulder, bodyTop, shoulder, bodyTop, shoulder, bodyTop + 22);
@@ -281,7 +306,10 @@ Hands drawPerson(Pen& p, double cx, double footY, double height, const PersonLoo
     cairo_close_path(p.cr);
     p.shape(look.shirt);
     if (look.dress) {
-        p.poly({{-shoulder - 4, hip - 20}, {shoulder + 4, hip - 20}, {shoulder + 30, hip + 45}, {-shoulder - 30, hip + 45}});
+        p.poly({{-shoulder - 4, hip - 20},
+                {shoulder + 4, hip - 20},
+                {shoulder + 30, hip + 45},
+                {-shoulder - 30, hip + 45}});
         p.shape(look.shirt);
     } else {
         p.box(-shoulder - 8, hip - 8, 2 * shoulder + 16, 22, 8, look.pants);
@@ -312,7 +340,8 @@ Hands drawPerson(Pen& p, double cx, double footY, double height, const PersonLoo
         case Hair::Pigtails:
             cairo_new_path(p.cr);
             cairo_arc(p.cr, 0, headY, headR + 2, kPi * 1.0, kPi * 2.0);
-            cairo_curve_to(p.cr, headR * 0.6, headY - headR * 0.35, -headR * 0.2, headY - headR * 0.2, -headR - 2, headY);
+            cairo_curve_to(p.cr, headR * 0.6, headY - headR * 0.35, -headR * 0.2,
+                           headY - headR * 0.2, -headR - 2, headY);
             cairo_close_path(p.cr);
             p.shape(look.hair);
             break;
@@ -326,7 +355,8 @@ Hands drawPerson(Pen& p, double cx, double footY, double height, const PersonLoo
         case Hair::Curly:
             for (int i = 0; i < 7; ++i) {
                 double a = kPi + i * kPi / 6;
-                p.disc(std::cos(a) * headR * 0.9, headY + std::sin(a) * headR * 0.9, headR * 0.32, look.hair);
+                p.disc(std::cos(a) * headR * 0.9, headY + std::sin(a) * headR * 0.9, headR * 0.32,
+                       look.hair);
             }
             break;
         case Hair::Cap:
@@ -340,12 +370,14 @@ Hands drawPerson(Pen& p, double cx, double footY, double height, const PersonLoo
             p.oval(-6, headY - headR + 4, headR + 8, headR * 0.45, look.hair);
             p.disc(-6, headY - headR * 1.42, 6, look.hair);
             break;
-        case Hair::Bald: break;
+        case Hair::Bald:
+            break;
     }
     const double eyeY = headY + headR * 0.05;
     drawEyes(p, -headR * 0.36, headR * 0.36, eyeY, headR * 0.14, pose.eyes);
     if (look.glasses) {
-        for (double x : {-headR * 0.36, headR * 0.36}) p.circle(x, eyeY, headR * 0.26).line(pal::outline, 3);
+        for (double x : {-headR * 0.36, headR * 0.36})
+            p.circle(x, eyeY, headR * 0.26).line(pal::outline, 3);
         p.seg(-headR * 0.1, eyeY, headR * 0.1, eyeY, pal::outline, 3);
     }
     drawMouth(p, 0, headY + headR * 0.42, headR * 0.5, pose.mouth);
@@ -362,8 +394,8 @@ Hands drawPerson(Pen& p, double cx, double footY, double height, const PersonLoo
 // ---------------------------------------------------------------------------------------------
 // Animals
 
-Hands drawCritter(Pen& p, Critter kind, double cx, double footY, double height, const CritterLook& look,
-                  const PersonPose& pose) {
+Hands drawCritter(Pen& p, Critter kind, double cx, double footY, double height,
+                  const CritterLook& look, const PersonPose& pose) {
     const double k = height / 300.0;
     p.save();
     p.translate(cx, footY);
@@ -399,8 +431,11 @@ Hands drawCritter(Pen& p, Critter kind, double cx, double footY, double height, 
             p.curve({40, -40}, {120, -30}, {110, -120}, {150, -130}, pal::outline, 8 + 2 * p.lw);
             p.curve({40, -40}, {120, -30}, {110, -120}, {150, -130}, pal::pink, 8);
             break;
-        case Critter::Rabbit: p.disc(52, -60, 22, pal::white); break;
-        default: break;
+        case Critter::Rabbit:
+            p.disc(52, -60, 22, pal::white);
+            break;
+        default:
+            break;
     }
     // Legs and body.
     for (int side : {-1, 1}) {
@@ -437,9 +472,13 @@ Hands drawCritter(Pen& p, Critter kind, double cx, double footY, double height, 
             break;  // floppy ears go in front
         case Critter::Cat:
             for (int side : {-1, 1}) {
-                p.poly({{side * 20.0, headY - 50}, {side * 58.0, headY - 92}, {side * 62.0, headY - 25}});
+                p.poly({{side * 20.0, headY - 50},
+                        {side * 58.0, headY - 92},
+                        {side * 62.0, headY - 25}});
                 p.shape(fur);
-                p.poly({{side * 30.0, headY - 50}, {side * 54.0, headY - 76}, {side * 55.0, headY - 38}});
+                p.poly({{side * 30.0, headY - 50},
+                        {side * 54.0, headY - 76},
+                        {side * 55.0, headY - 38}});
                 p.fill(pal::pink);
             }
             break;
@@ -471,7 +510,8 @@ Hands drawCritter(Pen& p, Critter kind, double cx, double footY, double height, 
         case Critter::Elephant:
             for (int side : {-1, 1}) {
                 p.oval(side * 72, headY + 5, 48, 58, fur);
-                p.ellipse(side * 72, headY + 5, 32, 42).fill(pal::pink.withAlpha(0.6 * look.alpha + 0.2));
+                p.ellipse(side * 72, headY + 5, 32, 42)
+                    .fill(pal::pink.withAlpha(0.6 * look.alpha + 0.2));
             }
             break;
         case Critter::Bear:
@@ -512,12 +552,14 @@ Hands drawCritter(Pen& p, Critter kind, double cx, double footY, double height, 
             drawMouth(p, 0, headY + 20, 22, pose.mouth);
             for (int side : {-1, 1})
                 for (int j = -1; j <= 1; ++j)
-                    p.seg(side * 22, headY + 14 + j * 6, side * 56, headY + 8 + j * 10, pal::outline, 2.5);
+                    p.seg(side * 22, headY + 14 + j * 6, side * 56, headY + 8 + j * 10,
+                          pal::outline, 2.5);
             break;
         case Critter::Mouse:
             p.ellipse(0, headY + 12, 9, 7).fill(pal::rose);
             drawMouth(p, 0, headY + 22, 22, pose.mouth);
-            for (int side : {-1, 1}) p.seg(side * 16, headY + 14, side * 50, headY + 8, pal::outline, 2.5);
+            for (int side : {-1, 1})
+                p.seg(side * 16, headY + 14, side * 50, headY + 8, pal::outline, 2.5);
             break;
         case Critter::Rabbit:
             p.ellipse(0, headY + 10, 8, 6).fill(pal::rose);

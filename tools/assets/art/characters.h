@@ -57,7 +57,8 @@ struct Hands {
     Pt left, right;
 };
 
-Hands drawPerson(Pen& p, double cx, double footY, double height, const PersonLook& look, const PersonPose& pose);
+Hands drawPerson(Pen& p, double cx, double footY, double height, const PersonLook& look,
+                 const PersonPose& pose);
 
 enum class Critter { Dog, Cat, Mouse, Rabbit, Alpaca, Elephant, Bear };
 
@@ -67,8 +68,8 @@ struct CritterLook {
     double alpha = 1;          // the jelly elephant is see-through
 };
 
-Hands drawCritter(Pen& p, Critter kind, double cx, double footY, double height, const CritterLook& look,
-                  const PersonPose& pose);
+Hands drawCritter(Pen& p, Critter kind, double cx, double footY, double height,
+                  const CritterLook& look, const PersonPose& pose);
 
 // The breadstick friend: a baguette with a face, arms and legs.
 Hands drawBreadstick(Pen& p, double cx, double footY, double height, const PersonPose& pose);

@@ -7,7 +7,9 @@ namespace assets::art {
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
-double rad(double d) { return d * kPi / 180; }
+double rad(double d) {
+    return d * kPi / 180;
+}
 
 void rect(Pen& p, double x, double y, double w, double h, Color c) {
     p.rrect(x, y, w, h, 0);
@@ -18,7 +20,10 @@ void windowPane(Pen& p, double x, double y, double w, double h, Color glass) {
     p.box(x, y, w, h, std::min(w, h) * 0.18, glass);
     p.seg(x + w / 2, y + 2, x + w / 2, y + h - 2, pal::outline, p.lw * 0.6);
     p.seg(x + 2, y + h / 2, x + w - 2, y + h / 2, pal::outline, p.lw * 0.6);
-    p.poly({{x + w * 0.15, y + h * 0.4}, {x + w * 0.4, y + h * 0.15}, {x + w * 0.45, y + h * 0.2}, {x + w * 0.2, y + h * 0.45}});
+    p.poly({{x + w * 0.15, y + h * 0.4},
+            {x + w * 0.4, y + h * 0.15},
+            {x + w * 0.45, y + h * 0.2},
+            {x + w * 0.2, y + h * 0.45}});
     p.fill(pal::white.withAlpha(0.6));
 }
 
@@ -32,7 +37,8 @@ void arched(Pen& p, double x, double y, double w, double h, Color c) {
     p.shape(c);
 }
 
-void sign(Pen& p, double cx, double cy, double w, double h, Color board, const std::string& label, Color ink) {
+void sign(Pen& p, double cx, double cy, double w, double h, Color board, const std::string& label,
+          Color ink) {
     p.box(cx - w / 2, cy - h / 2, w, h, h * 0.3, board);
     textFit(p.cr, label, cx, cy, w * 0.86, {Font::Latin, h * 0.62, ink, pal::outline, 0});
 }
@@ -99,7 +105,8 @@ void drawPlanetariumDome(Pen& p, double x, double y, double w, double h, double 
         p.shape(pal::purple);
         for (int i = 0; i < 4; ++i) {
             double a = kPi + (i + 1) * kPi / 5;
-            p.seg(130, 165, 130 + std::cos(a) * 118, 165 + std::sin(a) * 118, pal::purple.darker(0.15), 4);
+            p.seg(130, 165, 130 + std::cos(a) * 118, 165 + std::sin(a) * 118,
+                  pal::purple.darker(0.15), 4);
         }
         p.shine(80, 95, 28, 14, 0.35);
         p.restore();
@@ -129,8 +136,10 @@ void drawTheatre(Pen& p, double x, double y, double w, double h, bool curtainsOp
         cairo_new_path(p.cr);
         cairo_move_to(p.cr, cx0, 120);
         cairo_line_to(p.cr, cx0 + cw, 120);
-        if (side == 0) cairo_curve_to(p.cr, cx0 + cw * 0.6, 220, cx0 + cw * 0.8, 300, cx0 + cw * 0.5, 334);
-        else cairo_curve_to(p.cr, cx0 + cw * 0.4, 220, cx0 + cw * 0.2, 300, cx0 + cw * 0.5, 334);
+        if (side == 0)
+            cairo_curve_to(p.cr, cx0 + cw * 0.6, 220, cx0 + cw * 0.8, 300, cx0 + cw * 0.5, 334);
+        else
+            cairo_curve_to(p.cr, cx0 + cw * 0.4, 220, cx0 + cw * 0.2, 300, cx0 + cw * 0.5, 334);
         cairo_line_to(p.cr, side == 0 ? cx0 : cx0 + cw, 334);
         cairo_close_path(p.cr);
         p.shape(pal::rose.darker(0.1));
@@ -170,7 +179,11 @@ void drawCinema(Pen& p, double x, double y, double w, double h, double lights) {
     rect(p, 175, 312, 52, 166, pal::skyBlue);
     rect(p, 233, 312, 52, 166, pal::skyBlue);
     for (int i = 0; i < 6; ++i) {
-        p.poly({{150.0 + i * 27, 280}, {177.0 + i * 27, 280}, {177.0 + i * 27, 300}, {163.5 + i * 27, 310}, {150.0 + i * 27, 300}});
+        p.poly({{150.0 + i * 27, 280},
+                {177.0 + i * 27, 280},
+                {177.0 + i * 27, 300},
+                {163.5 + i * 27, 310},
+                {150.0 + i * 27, 300}});
         p.shape(i % 2 ? pal::white : pal::red);
     }
 }
@@ -183,7 +196,8 @@ void drawMall(Pen& p, double x, double y, double w, double h) {
         rect(p, wx, 250, 190, 328, pal::teal.lighter(0.45));
         rect(p, wx - 6, 236, 202, 24, pal::teal);
         for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) windowPane(p, wx + 18 + c * 58, 280 + r * 90, 40, 56, pal::skyBlue);
+            for (int c = 0; c < 3; ++c)
+                windowPane(p, wx + 18 + c * 58, 280 + r * 90, 40, 56, pal::skyBlue);
     }
     rect(p, 190, 40, 380, 538, pal::cream);
     cairo_new_path(p.cr);
@@ -195,13 +209,18 @@ void drawMall(Pen& p, double x, double y, double w, double h) {
     drawShoppingBag(p, 520, 60, 44, 56, pal::yellow);
     drawShoppingBag(p, 196, 60, 44, 56, pal::pink);
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 4; ++c) windowPane(p, 215 + c * 87, 140 + r * 88, 65, 62, pal::skyBlue.lighter(0.2));
+        for (int c = 0; c < 4; ++c)
+            windowPane(p, 215 + c * 87, 140 + r * 88, 65, 62, pal::skyBlue.lighter(0.2));
     // Entrance.
     rect(p, 270, 430, 220, 148, pal::gold);
     rect(p, 285, 445, 92, 133, pal::skyBlue);
     rect(p, 383, 445, 92, 133, pal::skyBlue);
     for (int i = 0; i < 8; ++i) {
-        p.poly({{250.0 + i * 32.5, 408}, {282.5 + i * 32.5, 408}, {282.5 + i * 32.5, 428}, {266 + i * 32.5, 440}, {250.0 + i * 32.5, 428}});
+        p.poly({{250.0 + i * 32.5, 408},
+                {282.5 + i * 32.5, 408},
+                {282.5 + i * 32.5, 428},
+                {266 + i * 32.5, 440},
+                {250.0 + i * 32.5, 428}});
         p.shape(i % 2 ? pal::white : pal::teal);
     }
 }
@@ -216,7 +235,8 @@ void drawMallLights(Pen& p, double x, double y, double w, double h, int frame) {
         if (by < 30) by = 30 + i * 10;
         drawBalloon(p, bx, by, 20, cs[i], 30);
     }
-    for (int i = 0; i < 3; ++i) drawSparkle(p, 60 + i * 75, 110 - frame * 28 + i * 12, 10 + frame * 4, pal::yellow);
+    for (int i = 0; i < 3; ++i)
+        drawSparkle(p, 60 + i * 75, 110 - frame * 28 + i * 12, 10 + frame * 4, pal::yellow);
 }
 
 void drawTreehouse(Pen& p, double x, double y, double w, double h) {
@@ -258,15 +278,17 @@ void drawFountain(Pen& p, double x, double y, double w, double h, int spray) {
     const Color water = pal::skyBlue.lighter(0.2);
     for (int side : {-1, 1}) {
         double reach = 40 + 95 * s, top = 70 - 55 * s;
-        p.curve({150, top + 20}, {150 + side * reach * 0.4, top - 30 * s}, {150 + side * reach * 0.9, top}, {150 + side * reach, 120},
-                pal::outline, 12 + 2 * p.lw);
-        p.curve({150, top + 20}, {150 + side * reach * 0.4, top - 30 * s}, {150 + side * reach * 0.9, top}, {150 + side * reach, 120},
-                water, 12);
+        p.curve({150, top + 20}, {150 + side * reach * 0.4, top - 30 * s},
+                {150 + side * reach * 0.9, top}, {150 + side * reach, 120}, pal::outline,
+                12 + 2 * p.lw);
+        p.curve({150, top + 20}, {150 + side * reach * 0.4, top - 30 * s},
+                {150 + side * reach * 0.9, top}, {150 + side * reach, 120}, water, 12);
     }
     if (spray > 0) {
         double jet = 18 + 36 * s;
         p.box(142, 62 - jet, 16, jet + 10, 8, water);
-        for (int i = 0; i < spray * 2; ++i) p.disc(150 + (i - spray + 0.5) * 12, 64 - jet + (i % 2) * 8, 5, pal::white);
+        for (int i = 0; i < spray * 2; ++i)
+            p.disc(150 + (i - spray + 0.5) * 12, 64 - jet + (i % 2) * 8, 5, pal::white);
     }
     p.oval(150, 138, 145, 30, pal::grey);
     p.oval(150, 132, 128, 20, pal::skyBlue);
@@ -320,10 +342,14 @@ void drawSeesaw(Pen& p, double x, double y, double w, double h, double tilt, boo
         p.box(side * 82 - 12, -28, 24, 7, 3, pal::red);
     }
     if (kids) {
-        drawPerson(p, -70, -6, 60, {pal::skin, pal::darkBrown, pal::teal, pal::navy, Hair::Pigtails, false, false, true},
-                   {60, 60, 0, 0, Eyes::Happy, Mouth::Open, true});
-        drawPerson(p, 70, -6, 60, {pal::skinDark, pal::outline, pal::orange, pal::navy, Hair::Short, false, false, true},
-                   {60, 60, 0, 0, Eyes::Happy, Mouth::Smile, true});
+        drawPerson(
+            p, -70, -6, 60,
+            {pal::skin, pal::darkBrown, pal::teal, pal::navy, Hair::Pigtails, false, false, true},
+            {60, 60, 0, 0, Eyes::Happy, Mouth::Open, true});
+        drawPerson(
+            p, 70, -6, 60,
+            {pal::skinDark, pal::outline, pal::orange, pal::navy, Hair::Short, false, false, true},
+            {60, 60, 0, 0, Eyes::Happy, Mouth::Smile, true});
     }
     p.restore();
     p.disc(100, 50, 6, pal::outline);
@@ -525,8 +551,10 @@ void drawBird(Pen& p, double cx, double cy, double s, Color c, bool wingsUp) {
     p.poly({{36, -6}, {56, 0}, {36, 8}});
     p.shape(pal::gold);
     p.eye(20, -10, 6);
-    if (wingsUp) p.poly({{-10, -6}, {-30, -50}, {10, -20}});
-    else p.poly({{-10, 0}, {-34, 26}, {10, 12}});
+    if (wingsUp)
+        p.poly({{-10, -6}, {-30, -50}, {10, -20}});
+    else
+        p.poly({{-10, 0}, {-34, 26}, {10, 12}});
     p.shape(c.darker(0.15));
     p.lw = lw;
     p.restore();
@@ -577,7 +605,8 @@ void drawPopcornBucket(Pen& p, double x, double y, double w, double h, bool full
     Fit f(p, x, y, w, h, 200, 240);
     if (full)
         for (int i = 0; i < 9; ++i)
-            drawPuff(p, 40 + (i % 5) * 30 + (i / 5) * 15, 50 - (i / 5) * 30 + (i % 2) * 8, 44, static_cast<std::uint64_t>(i) + 7);
+            drawPuff(p, 40 + (i % 5) * 30 + (i / 5) * 15, 50 - (i / 5) * 30 + (i % 2) * 8, 44,
+                     static_cast<std::uint64_t>(i) + 7);
     p.poly({{10, 70}, {190, 70}, {165, 238}, {35, 238}});
     p.shape(pal::white);
     cairo_save(p.cr);
@@ -739,7 +768,8 @@ void drawCroissant(Pen& p, double cx, double cy, double s) {
     p.lw = lw / k;
     for (int i = -2; i <= 2; ++i) {
         double a = rad(90 + i * 30);
-        p.oval(std::cos(a) * 30, 10 - std::sin(a) * 30 + 20, 20 - std::abs(i) * 3, 16, rgb(0xe5a44e).lighter(0.1 * std::abs(i)));
+        p.oval(std::cos(a) * 30, 10 - std::sin(a) * 30 + 20, 20 - std::abs(i) * 3, 16,
+               rgb(0xe5a44e).lighter(0.1 * std::abs(i)));
     }
     p.lw = lw;
     p.restore();
@@ -761,10 +791,28 @@ void drawBurger(Pen& p, double x, double y, double w, double h) {
     Fit f(p, x, y, w, h, 180, 150);
     p.box(14, 118, 152, 28, 14, rgb(0xe5a44e));
     p.box(8, 100, 164, 20, 10, pal::darkBrown);
-    p.poly({{6, 96}, {174, 96}, {160, 108}, {140, 98}, {120, 108}, {100, 98}, {80, 108}, {60, 98}, {40, 108}, {20, 98}});
+    p.poly({{6, 96},
+            {174, 96},
+            {160, 108},
+            {140, 98},
+            {120, 108},
+            {100, 98},
+            {80, 108},
+            {60, 98},
+            {40, 108},
+            {20, 98}});
     p.shape(pal::yellow);
     p.box(10, 84, 160, 14, 7, pal::red);
-    p.poly({{6, 84}, {20, 76}, {40, 86}, {60, 76}, {80, 86}, {100, 76}, {120, 86}, {140, 76}, {160, 86}, {174, 84}});
+    p.poly({{6, 84},
+            {20, 76},
+            {40, 86},
+            {60, 76},
+            {80, 86},
+            {100, 76},
+            {120, 86},
+            {140, 76},
+            {160, 86},
+            {174, 84}});
     p.shape(pal::grass);
     cairo_new_path(p.cr);
     cairo_move_to(p.cr, 10, 80);
@@ -791,7 +839,8 @@ void drawCookie(Pen& p, double cx, double cy, double r) {
     Rng rng(static_cast<std::uint64_t>(r * 13 + cx));
     for (int i = 0; i < 6; ++i) {
         double a = rad(i * 60 + 20), d = r * (0.3 + 0.3 * (i % 2));
-        p.ellipse(cx + std::cos(a) * d, cy + std::sin(a) * d, r * 0.1, r * 0.08).fill(pal::darkBrown);
+        p.ellipse(cx + std::cos(a) * d, cy + std::sin(a) * d, r * 0.1, r * 0.08)
+            .fill(pal::darkBrown);
     }
     p.shine(cx - r * 0.35, cy - r * 0.4, r * 0.25, r * 0.14, 0.35);
 }
@@ -898,8 +947,9 @@ void drawPicture(Pen& p, double x, double y, double w, double h) {
 }
 
 void drawBalloon(Pen& p, double cx, double cy, double r, Color c, double stringLen) {
-    p.curve({cx, cy + r * 1.15}, {cx - r * 0.3, cy + r * 1.15 + stringLen * 0.4}, {cx + r * 0.3, cy + r * 1.15 + stringLen * 0.7},
-            {cx, cy + r * 1.15 + stringLen}, pal::outline, std::max(1.5, r * 0.06));
+    p.curve({cx, cy + r * 1.15}, {cx - r * 0.3, cy + r * 1.15 + stringLen * 0.4},
+            {cx + r * 0.3, cy + r * 1.15 + stringLen * 0.7}, {cx, cy + r * 1.15 + stringLen},
+            pal::outline, std::max(1.5, r * 0.06));
     p.poly({{cx, cy + r * 1.02}, {cx - r * 0.16, cy + r * 1.2}, {cx + r * 0.16, cy + r * 1.2}});
     p.shape(c);
     p.oval(cx, cy, r, r * 1.12, c);
@@ -989,8 +1039,10 @@ void drawMask(Pen& p, double cx, double cy, double s, bool happy) {
     p.shape(happy ? pal::yellow : pal::skyBlue);
     p.ellipse(-18, -12, 10, 7).fill(pal::outline);
     p.ellipse(18, -12, 10, 7).fill(pal::outline);
-    if (happy) p.smile(0, 14, 40, 18);
-    else p.smile(0, 26, 36, -14);
+    if (happy)
+        p.smile(0, 14, 40, 18);
+    else
+        p.smile(0, 26, 36, -14);
     p.lw = lw;
     p.restore();
 }
@@ -1022,7 +1074,8 @@ void drawCloudShape(Pen& p, double cx, double cy, double w, double h, Color c) {
     // Puffs on a flat bottom: outline every part first, then fill them all, so only the
     // outer edge keeps its line.
     const double b = cy + h / 2;
-    const double puffs[][3] = {{-0.36, -0.28, 0.26}, {-0.12, -0.5, 0.36}, {0.16, -0.56, 0.4}, {0.36, -0.32, 0.28}};
+    const double puffs[][3] = {
+        {-0.36, -0.28, 0.26}, {-0.12, -0.5, 0.36}, {0.16, -0.56, 0.4}, {0.36, -0.32, 0.28}};
     const double rBase = h * 0.3;
     auto each = [&](const std::function<void()>& fill) {
         for (const auto& q : puffs) {
@@ -1049,7 +1102,11 @@ void drawFence(Pen& p, double x, double y, double w, double h, Color c) {
     p.box(x, y + h * 0.65, w, h * 0.16, 3, c);
     for (int i = 0; i < posts; ++i) {
         double px = x + i * step + step * 0.2;
-        p.poly({{px, y + h}, {px, y + h * 0.15}, {px + step * 0.3, y}, {px + step * 0.6, y + h * 0.15}, {px + step * 0.6, y + h}});
+        p.poly({{px, y + h},
+                {px, y + h * 0.15},
+                {px + step * 0.3, y},
+                {px + step * 0.6, y + h * 0.15},
+                {px + step * 0.6, y + h}});
         p.shape(c);
     }
 }
@@ -1097,7 +1154,11 @@ void drawFruitStand(Pen& p, double x, double y, double w, double h) {
     p.box(60, 20, 14, 290, 4, pal::brown);
     p.box(346, 20, 14, 290, 4, pal::brown);
     for (int i = 0; i < 8; ++i) {
-        p.poly({{20.0 + i * 47.5, 250}, {67.5 + i * 47.5, 250}, {67.5 + i * 47.5, 296}, {43.75 + i * 47.5, 318}, {20.0 + i * 47.5, 296}});
+        p.poly({{20.0 + i * 47.5, 250},
+                {67.5 + i * 47.5, 250},
+                {67.5 + i * 47.5, 296},
+                {43.75 + i * 47.5, 318},
+                {20.0 + i * 47.5, 296}});
         p.shape(i % 2 ? pal::white : pal::grass);
     }
     rect(p, 40, 430, 340, 128, pal::brown);
@@ -1105,7 +1166,8 @@ void drawFruitStand(Pen& p, double x, double y, double w, double h) {
     for (int c = 0; c < 4; ++c) {
         double bx = 52 + c * 82;
         p.box(bx, 400, 72, 40, 6, pal::sand);
-        for (int i = 0; i < 4; ++i) p.disc(bx + 12 + i * 16, 396 - (i % 2) * 8, 13, fruit[(c + i) % 5]);
+        for (int i = 0; i < 4; ++i)
+            p.disc(bx + 12 + i * 16, 396 - (i % 2) * 8, 13, fruit[(c + i) % 5]);
     }
     windowPane(p, 70, 330, 80, 60, pal::skyBlue);
     windowPane(p, 270, 330, 80, 60, pal::skyBlue);
@@ -1143,11 +1205,14 @@ void drawHouse(Pen& p, double x, double y, double w, double h, const HouseLook& 
         case Roof::Round:
             cairo_new_path(p.cr);
             cairo_move_to(p.cr, x, wallTop + h * 0.03);
-            cairo_curve_to(p.cr, x, y - roofH * 0.2, x + w, y - roofH * 0.2, x + w, wallTop + h * 0.03);
+            cairo_curve_to(p.cr, x, y - roofH * 0.2, x + w, y - roofH * 0.2, x + w,
+                           wallTop + h * 0.03);
             cairo_close_path(p.cr);
             p.shape(look.roof);
             break;
-        case Roof::Flat: p.box(x, y, w, roofH + h * 0.02, roofH * 0.3, look.roof); break;
+        case Roof::Flat:
+            p.box(x, y, w, roofH + h * 0.02, roofH * 0.3, look.roof);
+            break;
         case Roof::Dome:
             cairo_new_path(p.cr);
             cairo_arc(p.cr, x + w / 2, wallTop + h * 0.02, w / 2, kPi, 2 * kPi);
@@ -1157,7 +1222,8 @@ void drawHouse(Pen& p, double x, double y, double w, double h, const HouseLook& 
     }
     const double doorW = w * 0.2, doorH = (h - roofH) * 0.5;
     arched(p, x + w / 2 - doorW / 2, y + h - doorH, doorW, doorH, look.door);
-    p.circle(x + w / 2 + doorW * 0.25, y + h - doorH * 0.45, std::max(2.0, doorW * 0.07)).fill(pal::yellow);
+    p.circle(x + w / 2 + doorW * 0.25, y + h - doorH * 0.45, std::max(2.0, doorW * 0.07))
+        .fill(pal::yellow);
     const double winS = std::min(w * 0.2, (h - roofH) * 0.3);
     const double winY = wallTop + (h - roofH) * 0.18;
     if (look.windows >= 1) windowPane(p, x + w * 0.16, winY, winS, winS, look.window);
@@ -1186,7 +1252,8 @@ void drawHotDogHouse(Pen& p, double x, double y, double w, double h, int frame) 
         p.rrect(195, 150, 90, 190, 0);
         cairo_clip(p.cr);
         drawCritter(p, Critter::Dog, 240, 370 - up, 180, {pal::brown.lighter(0.2), pal::cream},
-                    {frame >= 3 ? 150.0 : 20.0, 20, (frame % 2) ? 25.0 : -25.0, 0, Eyes::Happy, Mouth::Open});
+                    {frame >= 3 ? 150.0 : 20.0, 20, (frame % 2) ? 25.0 : -25.0, 0, Eyes::Happy,
+                     Mouth::Open});
         cairo_restore(p.cr);
         if (frame >= 3) drawBone(p, 330, 120 - frame * 6, 60, frame * 20);
     }
@@ -1202,7 +1269,8 @@ void drawAcornHouse(Pen& p, double x, double y, double w, double h, int frame) {
     cairo_curve_to(p.cr, 20, 20, 370, 20, 380, 120);
     cairo_close_path(p.cr);
     p.shape(pal::darkBrown);
-    for (int i = 0; i < 6; ++i) p.arcPath(60 + i * 54, 120, 30, 200, 340).line(pal::darkBrown.lighter(0.25), 4);
+    for (int i = 0; i < 6; ++i)
+        p.arcPath(60 + i * 54, 120, 30, 200, 340).line(pal::darkBrown.lighter(0.25), 4);
     p.box(186, 4, 18, 30, 6, pal::darkBrown);
     arched(p, 170, 140, 50, 74, pal::cream.darker(0.1));
     windowPane(p, 60, 128, 50, 44, pal::skyBlue);
@@ -1225,7 +1293,8 @@ void drawJellyHouse(Pen& p, double x, double y, double w, double h, int frame) {
     cairo_curve_to(p.cr, 330 + wob, 70, 390 + wob, 200, 370 - wob, 488);
     cairo_close_path(p.cr);
     p.shape(rgb(0xff8fb8, 0.92));
-    for (int i = 0; i < 4; ++i) p.seg(60 + i * 90, 150, 50 + i * 96, 480, pal::white.withAlpha(0.35), 8);
+    for (int i = 0; i < 4; ++i)
+        p.seg(60 + i * 90, 150, 50 + i * 96, 480, pal::white.withAlpha(0.35), 8);
     p.shine(110, 170, 30, 60, 0.4);
     p.disc(195 + wob * 0.5, 60, 36, pal::red);
     p.curve({195, 26}, {200, 0}, {220, 0}, {236, 8}, pal::forest, 6);
@@ -1249,8 +1318,10 @@ void drawAlpacaBarn(Pen& p, double x, double y, double w, double h, int frame) {
     p.seg(195, 170, 95, 288, pal::red, 6);
     windowPane(p, 122, 60, 46, 40, pal::skyBlue);
     if (frame > 0) {
-        drawCritter(p, Critter::Alpaca, frame >= 2 ? 236 : 250, 290, 170, {pal::cream.darker(0.04), pal::pink.lighter(0.5)},
-                    {20, frame >= 3 ? 150.0 : 20.0, (frame % 2) ? 15.0 : -15.0, 0, Eyes::Happy, Mouth::Smile});
+        drawCritter(p, Critter::Alpaca, frame >= 2 ? 236 : 250, 290, 170,
+                    {pal::cream.darker(0.04), pal::pink.lighter(0.5)},
+                    {20, frame >= 3 ? 150.0 : 20.0, (frame % 2) ? 15.0 : -15.0, 0, Eyes::Happy,
+                     Mouth::Smile});
         drawHay(p, 20, 230, 80, 58);
     }
 }
@@ -1266,7 +1337,8 @@ void drawBakery(Pen& p, double x, double y, double w, double h, int frame) {
     p.shape(rgb(0xe0a251));
     for (int i = 0; i < 4; ++i) p.seg(110 + i * 90, 60, 140 + i * 90, 110, rgb(0xf3cf8a), 10);
     p.box(370, 10, 40, 70, 6, pal::darkBrown);
-    for (int i = 0; i < frame; ++i) drawCloudShape(p, 390 + i * 14, 0 - i * 2, 50 + i * 8, 26, pal::white);
+    for (int i = 0; i < frame; ++i)
+        drawCloudShape(p, 390 + i * 14, 0 - i * 2, 50 + i * 8, 26, pal::white);
     sign(p, 245, 160, 170, 40, pal::coral, "BAKERY", pal::white);
     windowPane(p, 50, 190, 90, 70, pal::skyBlue);
     windowPane(p, 350, 190, 90, 70, pal::skyBlue);
@@ -1297,7 +1369,8 @@ void drawBurgerHouse(Pen& p, double x, double y, double w, double h, int frame) 
     cairo_curve_to(p.cr, 20, 0 - lift, 340, 0 - lift, 340, 130 - lift);
     cairo_close_path(p.cr);
     p.shape(rgb(0xe5a44e));
-    for (int i = 0; i < 6; ++i) p.ellipse(100 + i * 32, 60 + (i % 2) * 20 - lift, 6, 4).fill(pal::cream);
+    for (int i = 0; i < 6; ++i)
+        p.ellipse(100 + i * 32, 60 + (i % 2) * 20 - lift, 6, 4).fill(pal::cream);
     p.shine(110, 50 - lift, 30, 12, 0.35);
 }
 
@@ -1323,16 +1396,20 @@ void drawCookieHouse(Pen& p, double x, double y, double w, double h, int frame) 
 
 void drawFamilyHouse(Pen& p, double x, double y, double w, double h, int frame) {
     Fit f(p, x, y, w, h, 190, 225);
-    drawHouse(p, 5, 5, 180, 218, {pal::sand, pal::blue, pal::red, pal::skyBlue, Roof::Gable, 2, true});
+    drawHouse(p, 5, 5, 180, 218,
+              {pal::sand, pal::blue, pal::red, pal::skyBlue, Roof::Gable, 2, true});
     if (frame > 0) {
         // The family waves from the door and the windows light up.
         p.rrect(30, 100, 30, 30, 4).fill(pal::yellow.withAlpha(0.5));
         p.rrect(130, 100, 30, 30, 4).fill(pal::yellow.withAlpha(0.5));
-        drawPerson(p, 95, 222, 80, {pal::skin, pal::darkBrown, pal::coral, pal::navy, Hair::Long, true},
+        drawPerson(p, 95, 222, 80,
+                   {pal::skin, pal::darkBrown, pal::coral, pal::navy, Hair::Long, true},
                    {20, frame % 2 ? 160.0 : 120.0, 0, 0, Eyes::Happy, Mouth::Open});
         if (frame >= 2)
-            drawPerson(p, 60, 222, 56, {pal::skin, pal::gold, pal::teal, pal::navy, Hair::Pigtails, false, false, true},
-                       {frame % 2 ? 150.0 : 110.0, 20, 0, 0, Eyes::Happy, Mouth::Open});
+            drawPerson(
+                p, 60, 222, 56,
+                {pal::skin, pal::gold, pal::teal, pal::navy, Hair::Pigtails, false, false, true},
+                {frame % 2 ? 150.0 : 110.0, 20, 0, 0, Eyes::Happy, Mouth::Open});
     }
 }
 
@@ -1349,9 +1426,11 @@ void drawBalloonHouse(Pen& p, double x, double y, double w, double h, int frame)
     p.shine(50, 60, 18, 28, 0.4);
     p.seg(40, 170, 50, 250, pal::outline, 3);
     p.seg(130, 170, 120, 250, pal::outline, 3);
-    drawHouse(p, 25, 230, 120, 148, {pal::cream, pal::teal, pal::brown, pal::skyBlue, Roof::Gable, 1});
+    drawHouse(p, 25, 230, 120, 148,
+              {pal::cream, pal::teal, pal::brown, pal::skyBlue, Roof::Gable, 1});
     if (frame > 0) {
-        drawPerson(p, 120, 300, 60, {pal::skinDark, pal::outline, pal::purple, pal::navy, Hair::Curly},
+        drawPerson(p, 120, 300, 60,
+                   {pal::skinDark, pal::outline, pal::purple, pal::navy, Hair::Curly},
                    {20, frame % 2 ? 160.0 : 120.0, 0, 0, Eyes::Happy, Mouth::Open});
         drawBird(p, 30, 200 - frame * 8, 30, pal::skyBlue, frame % 2);
     }
@@ -1397,8 +1476,9 @@ void drawPainterCorner(Pen& p, double x, double y, double w, double h, int frame
     Fit f(p, x, y, w, h, 270, 175);
     // The painter at a small easel; frames paint the picture stroke by stroke.
     drawEasel(p, 130, 20, 120, 155, frame);
-    drawPerson(p, 60, 174, 150, {pal::skin, pal::darkBrown, pal::white, pal::blue, Hair::Beret},
-               {20, frame % 2 ? 110.0 : 80.0, 0, 0, Eyes::Open, frame > 0 ? Mouth::Open : Mouth::Smile});
+    drawPerson(
+        p, 60, 174, 150, {pal::skin, pal::darkBrown, pal::white, pal::blue, Hair::Beret},
+        {20, frame % 2 ? 110.0 : 80.0, 0, 0, Eyes::Open, frame > 0 ? Mouth::Open : Mouth::Smile});
     drawPalette(p, 30, 110, 40);
     drawBrush(p, 110, 80 - (frame % 2) * 8, 40, 40, pal::coral);
 }
@@ -1414,8 +1494,8 @@ void drawRabbitEar(Pen& p, double x, double y, double w, double h, bool left) {
     p.restore();
 }
 
-void drawMound(Pen& p, double w, double h, double edge, double phase, Color fill, std::uint64_t seed, int flowers, Color flowerA,
-               Color flowerB) {
+void drawMound(Pen& p, double w, double h, double edge, double phase, Color fill,
+               std::uint64_t seed, int flowers, Color flowerA, Color flowerB) {
     std::vector<Pt> top;
     const int steps = 120;
     for (int i = 0; i <= steps; ++i) {
@@ -1441,21 +1521,23 @@ void drawMound(Pen& p, double w, double h, double edge, double phase, Color fill
         double fx = top[k].x, fy = top[k].y + rng.uniform(60, std::max(80.0, (h - top[k].y) * 0.8));
         if (fy > h - 30) continue;
         if (rng.next() % 3 == 0) {
-            for (int j = 0; j < 3; ++j) p.seg(fx + j * 8 - 8, fy, fx + j * 9 - 12, fy - 18 + std::abs(j - 1) * 6, fill.darker(0.2), 4);
+            for (int j = 0; j < 3; ++j)
+                p.seg(fx + j * 8 - 8, fy, fx + j * 9 - 12, fy - 18 + std::abs(j - 1) * 6,
+                      fill.darker(0.2), 4);
         } else {
             Color c = (rng.next() % 2) ? flowerA : flowerB;
             const double lwSaved = p.lw;
             p.lw = 0;
-            for (int j = 0; j < 5; ++j) p.disc(fx + std::cos(j * 1.256) * 7, fy + std::sin(j * 1.256) * 7, 5, c);
+            for (int j = 0; j < 5; ++j)
+                p.disc(fx + std::cos(j * 1.256) * 7, fy + std::sin(j * 1.256) * 7, 5, c);
             p.disc(fx, fy, 4, pal::gold);
             p.lw = lwSaved;
         }
     }
 }
 
-
-void drawHillBand(Pen& p, double w, double h, double baseTop, double amplitude, int bumps, double phase, Color fill,
-                  bool outline) {
+void drawHillBand(Pen& p, double w, double h, double baseTop, double amplitude, int bumps,
+                  double phase, Color fill, bool outline) {
     cairo_new_path(p.cr);
     cairo_move_to(p.cr, -10, h + 10);
     const int steps = 96;
@@ -1468,8 +1550,10 @@ void drawHillBand(Pen& p, double w, double h, double baseTop, double amplitude, 
     }
     cairo_line_to(p.cr, w + 10, h + 10);
     cairo_close_path(p.cr);
-    if (outline) p.shape(fill);
-    else p.fill(fill);
+    if (outline)
+        p.shape(fill);
+    else
+        p.fill(fill);
 }
 
 }  // namespace assets::art
