@@ -29,6 +29,8 @@ class Action : public Ref {
     // Set by the node when the action is stopped or removed; a stopped action never steps again.
     bool isStopped() const { return stopped_; }
     void markStopped() { stopped_ = true; }
+    // Set by the node when it runs the action (again): a finished action may be run anew.
+    void markRunning() { stopped_ = false; }
 
   protected:
     Node* target_ = nullptr;
@@ -41,7 +43,8 @@ class Action : public Ref {
 // An action with a fixed duration, driven through update(t) with t in [0, 1].
 class ActionInterval : public Action {
   public:
-    explicit ActionInterval(float duration) : duration_(duration < 0 ? 0 : duration) {}
+    // A negative or NaN duration (0 / 0 from a game's arithmetic) acts at once.
+    explicit ActionInterval(float duration) : duration_(duration > 0 ? duration : 0) {}
     void startWithTarget(Node* target) override;
     double step(double dt) override;
     bool isDone() const override { return done_; }

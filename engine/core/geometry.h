@@ -78,9 +78,14 @@ struct Affine {
         return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
                 b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
+    // A transform that collapses the plane (a scale of 0) has no inverse: every point maps to
+    // NaN, which lies inside no rectangle, so a collapsed node is never hit.
     Affine inverse() const {
         float det = a * d - b * c;
-        if (det == 0) return {};
+        if (det == 0) {
+            float n = std::nanf("");
+            return {n, n, n, n, n, n};
+        }
         float ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
         return {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
     }

@@ -243,6 +243,7 @@ Action* Node::runAction(Action* action) {
     assert(action && "runAction with a null action");
     if (!action) return nullptr;
     actions_.emplace_back(action);
+    action->markRunning();
     action->startWithTarget(this);
     return action;
 }
@@ -348,7 +349,7 @@ void Node::updateSchedules(float dt) {
     RefPtr<Node> self(this);
     updatingSchedules_ = true;
     size_t count = schedules_.size();
-    for (size_t i = 0; i < count && i < schedules_.size(); ++i) {
+    for (size_t i = 0; i < count && i < schedules_.size() && running_; ++i) {
         Scheduled* s = schedules_[i].get();
         if (!s || s->removed) continue;
         s->elapsed += dt;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -86,6 +87,27 @@ INSTANTIATE_TEST_SUITE_P(
                            CallFunc::create(f));
                    },
                    0.5},
+        TimingCase{"NaN duration acts at once",
+                   [](auto f) {
+                       return Sequence::create(MoveTo::create(std::nanf(""), {50, 0}),
+                                               CallFunc::create(f));
+                   },
+                   1.0 / 60},
+        TimingCase{"repeat 0 is skipped",
+                   [](auto f) {
+                       return Sequence::create(Repeat::create(DelayTime::create(0.3f), 0),
+                                               DelayTime::create(0.2f), CallFunc::create(f));
+                   },
+                   0.2},
+        TimingCase{"zero-length steps take no time",
+                   [](auto f) {
+                       auto nothing =
+                           Sequence::create(DelayTime::create(0), CallFunc::create([] {}),
+                                            Spawn::create(DelayTime::create(0)));
+                       return Sequence::create(Repeat::create(nothing, 3), DelayTime::create(0.1f),
+                                               CallFunc::create(f));
+                   },
+                   0.1},
         TimingCase{
             "one second of sixty frames",
             [](auto f) { return Sequence::create(DelayTime::create(1.0f), CallFunc::create(f)); },
@@ -214,6 +236,28 @@ TEST(Actions, ClosureMayRemoveItsOwnNode) {
     s.h.frames(3);
     EXPECT_EQ(s.node->getChildrenCount(), 0u);
     EXPECT_EQ(after, 0);
+}
+
+TEST(Actions, AFinishedOrStoppedActionRunsAgain) {
+    // Games keep a ready-made action (a bounce, a wobble) and run it on every tap.
+    Stage s;
+    auto bounce = MoveBy::create(0.1f, {10, 0});
+    s.node->runAction(bounce);
+    s.h.advance(0.2);
+    EXPECT_NEAR(s.node->getPositionX(), 10, 0.01);
+    s.node->runAction(bounce);
+    EXPECT_EQ(s.node->getNumberOfRunningActions(), 1u);
+    s.h.advance(0.2);
+    EXPECT_NEAR(s.node->getPositionX(), 20, 0.01);
+    EXPECT_EQ(s.node->getNumberOfRunningActions(), 0u);
+
+    auto wobble = RotateBy::create(1.0f, 90);
+    s.node->runAction(wobble);
+    s.h.advance(0.5);
+    s.node->stopAction(wobble);
+    s.node->runAction(wobble);
+    s.h.advance(1.1);
+    EXPECT_NEAR(s.node->getRotation(), 135, 0.5);
 }
 
 TEST(Actions, FrameAnimationRestoresOrKeepsTheLastFrame) {

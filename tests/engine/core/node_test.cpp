@@ -91,6 +91,29 @@ TEST(NodeGeometry, ClockwiseRotationAndSpaceConversion) {
     EXPECT_NEAR(back.y, 0, 1e-3);
 }
 
+// A node scaled to nothing (popping in from scale 0, squashed flat) covers no point: no world
+// point may land inside its content when converted to its space.
+class CollapsedNode : public ::testing::TestWithParam<Vec2> {};
+
+TEST_P(CollapsedNode, ContainsNoWorldPoint) {
+    auto parent = Node::create();
+    parent->setPosition(40, 40);
+    auto n = Node::create();
+    n->setContentSize({200, 200});
+    n->setPosition(100, 100);
+    n->setScale(GetParam().x, GetParam().y);
+    parent->addChild(n);
+    Rect content(0, 0, 200, 200);
+    for (Vec2 w : {Vec2{50, 50}, Vec2{140, 140}, Vec2{150, 230}, Vec2{0, 0}}) {
+        Vec2 local = n->convertToNodeSpace(w);
+        EXPECT_FALSE(content.containsPoint(local))
+            << "world (" << w.x << ", " << w.y << ") -> (" << local.x << ", " << local.y << ")";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CollapsedNode,
+                         ::testing::Values(Vec2{0, 0}, Vec2{0, 1}, Vec2{1, 0}));
+
 TEST(NodeGeometry, LayersIgnoreTheirAnchorAndFillTheScreen) {
     Harness h({.frameWidth = 2048, .frameHeight = 1536});
     auto layer = Layer::create();
@@ -141,6 +164,21 @@ TEST_F(ScheduleFixture, ScheduleMayUnscheduleItselfAndStopsWithItsNode) {
     n->removeFromParent();
     h.frames(5);
     EXPECT_EQ(child, 5);
+}
+
+TEST_F(ScheduleFixture, NoScheduleFiresOnceItsNodeHasLeftTheStage) {
+    // Taken off the stage without cleanup (to be put back later), from its own schedule: the
+    // node's later schedules wait for it to come back, in this frame too.
+    auto n = Node::create();
+    scene->addChild(n);
+    int later = 0;
+    n->scheduleOnce([&](float) { n->removeFromParent(false); }, 0, "leave");
+    n->schedule([&](float) { ++later; }, "later");
+    h.frames(2);
+    EXPECT_EQ(later, 0);
+    scene->addChild(n);
+    h.frames(2);
+    EXPECT_EQ(later, 2);
 }
 
 }  // namespace
