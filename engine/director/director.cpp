@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "engine/core/view.h"
 
@@ -92,6 +93,10 @@ void Director::shutdown() {
 
 void Director::step(float dt) {
     if (ended_) return;
+    // A frame time that is not a finite, non-negative number (a host clock gone wrong) counts
+    // as no time: NaN would poison the game clock for good and infinity would never finish a
+    // schedule's catching up.
+    if (!std::isfinite(dt) || dt < 0) dt = 0;
     gameThread_ = std::this_thread::get_id();
     std::vector<std::function<void()>> work;
     {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "engine/actions/actions.h"
 #include "engine/core/sprite.h"
@@ -72,6 +75,67 @@ TEST(Director, ReplacementHappensAtTheFrameBoundaryAndDropsTheOldScene) {
     EXPECT_EQ(alive, 0) << "the outgoing scene is destroyed with its layer";
     h.advance(1.0);
     EXPECT_FALSE(oldFired);
+}
+
+TEST(Director, TwoReplacementsInOneFrameEnterOnlyTheLast) {
+    // Two buttons tapped in the same frame, one closure removing its own node on the way.
+    Harness h;
+    int alive = 0;
+    auto start = Scene::create();
+    auto node = Node::create();
+    start->addChild(node);
+    h.director().runWithScene(start);
+    h.frames(1);
+    std::vector<Scene*> changes;
+    h.director().onSceneChanged = [&](Scene* s) { changes.push_back(s); };
+    RefPtr<Scene> skipped = Scene::create(), last = Scene::create();
+    auto skippedLayer = make<Tracked>(&alive);
+    skipped->addChild(skippedLayer);
+    Node* raw = node.get();
+    node.reset();
+    raw->runAction(CallFunc::create([&h, raw, sk = skipped, ls = last] {
+        h.director().replaceScene(sk);
+        raw->removeFromParent();
+        h.director().replaceScene(ls);
+    }));
+    skipped.reset();
+    skippedLayer.reset();
+    EXPECT_EQ(alive, 1);
+    h.frames(1);
+    EXPECT_EQ(h.scene(), last.get());
+    EXPECT_EQ(changes, (std::vector<Scene*>{last.get()}));
+    EXPECT_EQ(alive, 0) << "the scene that never ran is dropped";
+}
+
+TEST(Director, FrameTimeThatIsNotAFiniteNonNegativeNumberCountsAsNone) {
+    for (float bad : {std::nanf(""), -0.5f, -INFINITY, INFINITY}) {
+        Harness h;
+        auto scene = Scene::create();
+        int ticks = 0;
+        scene->schedule([&](float) { ++ticks; }, "t", 0.25f);
+        scene->runAction(MoveBy::create(1.0f, {100, 0}));
+        h.director().runWithScene(scene);
+        h.frames(1);  // the scene enters at the end of this frame
+        h.director().step(bad);
+        EXPECT_FLOAT_EQ(float(h.time()), Harness::kFrame) << bad;
+        EXPECT_FLOAT_EQ(scene->getPositionX(), 0) << bad;
+        EXPECT_EQ(ticks, 0) << bad;
+        h.advance(1.0);
+        EXPECT_NEAR(scene->getPositionX(), 100, 0.01) << bad;
+        EXPECT_EQ(ticks, 4) << bad;
+    }
+}
+
+TEST(Director, WorkQueuedFromQueuedWorkRunsAtTheNextFrame) {
+    Harness h;
+    std::vector<uint64_t> ranAt;
+    std::function<void()> again = [&] {
+        ranAt.push_back(h.director().getFrameCount());
+        if (ranAt.size() < 3) h.director().performOnGameThread(again);
+    };
+    h.director().performOnGameThread(again);
+    h.frames(5);
+    EXPECT_EQ(ranAt, (std::vector<uint64_t>{0, 1, 2}));
 }
 
 TEST(Director, PauseStopsTimersAndActionsUntilResume) {
