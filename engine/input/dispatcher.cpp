@@ -12,6 +12,9 @@ bool nodeTakesInput(const Node* n) {
 
 void InputDispatcher::touch(Node* root, TouchPhase phase, int id, Vec2 location) {
     if (phase == TouchPhase::Began) {
+        // A new touch with an id still in progress means the host lost that touch's end:
+        // cancel it, so its listeners never take this touch's events for their own.
+        if (active_.count(id)) touch(root, TouchPhase::Cancelled, id, active_[id].touch.location);
         if (!root) return;
         Active act;
         act.touch.id = id;

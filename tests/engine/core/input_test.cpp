@@ -84,6 +84,40 @@ TEST_F(Overlap, ListenerDiesWithItsNodeMidTouch) {
     EXPECT_EQ(events, (std::vector<std::string>{"above:began", "below:began", "below:ended"}));
 }
 
+TEST_F(Overlap, ANewTouchWithAnActiveIdCancelsTheStaleOne) {
+    // The host lost the end of touch 0; the next touch 0 is refused by everyone.
+    aboveL->swallow = true;
+    aboveL->onCancelled = [this](Touch&) { events.push_back("above:cancelled"); };
+    h.press({5, 5});
+    aboveL->onBegan = [](Touch&) { return false; };
+    belowL->onBegan = [](Touch&) { return false; };
+    h.press({900, 900});
+    h.release({900, 900});
+    EXPECT_EQ(events, (std::vector<std::string>{"above:began", "above:cancelled"}));
+}
+
+TEST_F(Overlap, EndedHandlerMayRemoveItsNodeAndItsParent) {
+    // Both layers sit in a holder the handler throws away; nothing else owns them.
+    auto holder = Node::create();
+    scene->addChild(holder);
+    for (RefPtr<Layer>* l : {&below, &above}) {
+        (*l)->removeFromParent(false);
+        holder->addChild(*l);
+    }
+    aboveL->onEnded = [this, a = above.get(), hd = holder.get()](Touch&) {
+        events.push_back("above:ended");
+        a->removeFromParent();
+        hd->removeFromParent();
+    };
+    holder.reset();
+    above.reset();
+    below.reset();
+    h.tap({5, 5});
+    h.frames(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"above:began", "below:began", "above:ended"}));
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
+}
+
 TEST_F(Overlap, TouchLocationsAreDesignCoordinatesFromTheFrame) {
     Harness small({.frameWidth = 960, .frameHeight = 640});
     auto s = Scene::create();
