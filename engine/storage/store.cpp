@@ -103,11 +103,9 @@ bool Store::open() {
 }
 
 std::optional<std::string> Store::read(const std::string& key) const {
-    if (!db_) {
-        auto it = memory_.find(key);
-        if (it == memory_.end()) return std::nullopt;
-        return it->second;
-    }
+    // Values whose write failed are kept here for the session and win over the file.
+    if (auto it = memory_.find(key); it != memory_.end()) return it->second;
+    if (!db_) return std::nullopt;
     sqlite3_stmt* st = nullptr;
     std::optional<std::string> out;
     if (sqlite3_prepare_v2(db_, "SELECT value FROM kv WHERE key = ?1", -1, &st, nullptr) ==
@@ -142,6 +140,8 @@ void Store::write(const std::string& key, const std::string& value) {
     if (!ok) {
         log("store: writing %s to %s failed: %s", key.c_str(), path_.c_str(), sqlite3_errmsg(db_));
         memory_[key] = value;
+    } else {
+        memory_.erase(key);
     }
     if (onWrite) onWrite(key, value);
 }

@@ -53,7 +53,8 @@ class Store {
     std::filesystem::path path_;
     sqlite3* db_ = nullptr;
     std::optional<std::filesystem::path> setAside_;
-    std::map<std::string, std::string> memory_;  // used only when the file cannot be opened
+    // Every value when the file cannot be opened, else those whose write failed (read first).
+    std::map<std::string, std::string> memory_;
 };
 
 }  // namespace px

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,6 +102,27 @@ TEST(Store, CorruptFileIsReportedSetAsideAndReplaced) {
     Store again(file);
     EXPECT_TRUE(again.getBool("card_1"));
     EXPECT_FALSE(again.setAside().has_value());
+}
+
+TEST(Store, AValueWhoseWriteFailedIsStillReadBackThisSession) {
+    TempDir dir;
+    auto file = dir.path / "s.sqlite";
+    Store s(file);
+    s.setInt("x", 1);
+    // Another connection breaks the store under it, so every later write fails.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "DROP TABLE kv", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    int sink = addLogSink([](const std::string&) {});
+    setLogToStderr(false);
+    s.setInt("x", 5);
+    s.setString("name", "熊猫");
+    setLogToStderr(true);
+    removeLogSink(sink);
+    EXPECT_EQ(s.getInt("x"), 5);
+    EXPECT_EQ(s.getString("name"), "熊猫");
+    EXPECT_TRUE(s.has("name"));
 }
 
 TEST(Store, WriteObserverSeesEveryWrite) {
