@@ -194,6 +194,7 @@ void Sequence::stop() {
 }
 double Sequence::step(double dt) {
     Node* target = target_;
+    unsigned run = runCount();
     while (index_ < actions_.size()) {
         Action* a = actions_[index_].get();
         if (!currentStarted_) {
@@ -201,7 +202,7 @@ double Sequence::step(double dt) {
             currentStarted_ = true;
         }
         dt = a->step(dt);
-        if (isStopped() || target_ != target) return 0;  // stopped from inside a step
+        if (interrupted(target, run)) return 0;
         if (!a->isDone()) return 0;
         a->stop();
         ++index_;
@@ -230,11 +231,12 @@ void Spawn::stop() {
 }
 double Spawn::step(double dt) {
     Node* target = target_;
+    unsigned run = runCount();
     elapsed_ += dt;
     for (auto& a : actions_) {
         if (a->isDone()) continue;
         a->step(dt);
-        if (isStopped() || target_ != target) return 0;
+        if (interrupted(target, run)) return 0;
         if (a->isDone()) a->stop();
     }
     bool all = std::all_of(actions_.begin(), actions_.end(), [](auto& a) { return a->isDone(); });
@@ -258,13 +260,14 @@ void Repeat::stop() {
 }
 double Repeat::step(double dt) {
     Node* target = target_;
+    unsigned run = runCount();
     while (count_ < times_) {
         if (!innerStarted_) {
             inner_->startWithTarget(target);
             innerStarted_ = true;
         }
         dt = inner_->step(dt);
-        if (isStopped() || target_ != target) return 0;
+        if (interrupted(target, run)) return 0;
         if (!inner_->isDone()) return 0;
         inner_->stop();
         innerStarted_ = false;
@@ -286,6 +289,7 @@ void RepeatForever::stop() {
 }
 double RepeatForever::step(double dt) {
     Node* target = target_;
+    unsigned run = runCount();
     // A zero-length inner action runs once per frame instead of spinning.
     bool zero = inner_->getDuration() <= 0;
     for (int guard = 0; guard < 1000; ++guard) {
@@ -294,7 +298,7 @@ double RepeatForever::step(double dt) {
             innerStarted_ = true;
         }
         dt = inner_->step(dt);
-        if (isStopped() || target_ != target) return 0;
+        if (interrupted(target, run)) return 0;
         if (!inner_->isDone()) return 0;
         inner_->stop();
         innerStarted_ = false;

@@ -30,14 +30,26 @@ class Action : public Ref {
     bool isStopped() const { return stopped_; }
     void markStopped() { stopped_ = true; }
     // Set by the node when it runs the action (again): a finished action may be run anew.
-    void markRunning() { stopped_ = false; }
+    void markRunning() {
+        stopped_ = false;
+        ++runs_;
+    }
+    // How many times the action was run; a composite compares it around each inner step to
+    // see whether a closure stopped or restarted it meanwhile.
+    unsigned runCount() const { return runs_; }
 
   protected:
+    // Whether a closure inside the last inner step stopped this action, moved it to another
+    // node or ran it anew; the step must then return at once.
+    bool interrupted(Node* target, unsigned run) const {
+        return stopped_ || target_ != target || runs_ != run;
+    }
     Node* target_ = nullptr;
 
   private:
     int tag_ = -1;
     bool stopped_ = false;
+    unsigned runs_ = 0;
 };
 
 // An action with a fixed duration, driven through update(t) with t in [0, 1].

@@ -242,7 +242,10 @@ void Node::resume() {
 Action* Node::runAction(Action* action) {
     assert(action && "runAction with a null action");
     if (!action) return nullptr;
-    actions_.emplace_back(action);
+    // An action still listed here (run again from its own closure) keeps its one entry.
+    if (std::none_of(actions_.begin(), actions_.end(),
+                     [action](const RefPtr<Action>& a) { return a.get() == action; }))
+        actions_.emplace_back(action);
     action->markRunning();
     action->startWithTarget(this);
     return action;

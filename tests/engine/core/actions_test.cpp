@@ -260,6 +260,26 @@ TEST(Actions, AFinishedOrStoppedActionRunsAgain) {
     EXPECT_NEAR(s.node->getRotation(), 135, 0.5);
 }
 
+TEST(Actions, ClosureMayRunItsOwnActionAgain) {
+    // The last step of a hop starts the same hop again, three times in all, either after
+    // stopping everything or straight away.
+    for (bool stopFirst : {true, false}) {
+        Stage s;
+        int hops = 0;
+        RefPtr<Action> hop;
+        hop = Sequence::create(MoveBy::create(0.1f, {10, 0}), CallFunc::create([&] {
+                                   if (++hops == 3) return;
+                                   if (stopFirst) s.node->stopAllActions();
+                                   s.node->runAction(hop);
+                               }));
+        s.node->runAction(hop);
+        s.h.advance(1.0);
+        EXPECT_EQ(hops, 3) << stopFirst;
+        EXPECT_NEAR(s.node->getPositionX(), 30, 0.01) << stopFirst;
+        EXPECT_EQ(s.node->getNumberOfRunningActions(), 0u) << stopFirst;
+    }
+}
+
 TEST(Actions, FrameAnimationRestoresOrKeepsTheLastFrame) {
     Stage s;
     std::vector<RefPtr<SpriteFrame>> frames;
