@@ -18,6 +18,8 @@ Director::Director() : gameThread_(std::this_thread::get_id()) {
 }
 
 Director::~Director() {
+    // Touches go first: a node held only by its touch dies while its scene is still whole.
+    input_.cancelAll();
     if (running_) {
         running_->onExit();
         running_->cleanup();

@@ -118,6 +118,40 @@ TEST_F(Overlap, EndedHandlerMayRemoveItsNodeAndItsParent) {
     EXPECT_EQ(scene->getChildrenCount(), 0u);
 }
 
+TEST(TouchAtShutdown, ANodeHeldOnlyByItsTouchGoesBeforeTheSceneItCameFrom) {
+    // A dragged piece taken off its board mid-drag, the touch never ended, then the engine
+    // shuts down: the piece's last words to its board must find the board still there.
+    struct Board : Layer {
+        bool* alive;
+        explicit Board(bool* a) : alive(a) { *alive = true; }
+        ~Board() override { *alive = false; }
+    };
+    struct Piece : Node {
+        bool* boardAlive;
+        bool* sawBoard;
+        Piece(bool* b, bool* s) : boardAlive(b), sawBoard(s) {}
+        ~Piece() override { *sawBoard = *boardAlive; }
+    };
+    bool boardAlive = false, sawBoard = false;
+    {
+        Harness h;
+        auto scene = Scene::create();
+        auto board = make<Board>(&boardAlive);
+        auto piece = make<Piece>(&boardAlive, &sawBoard);
+        auto l = std::make_shared<TouchListener>();
+        l->onBegan = [](Touch&) { return true; };
+        piece->addTouchListener(l);
+        board->addChild(piece);
+        scene->addChild(board);
+        h.director().runWithScene(scene);
+        h.frames(1);
+        h.press({5, 5});
+        piece->removeFromParent();
+    }
+    EXPECT_FALSE(boardAlive);
+    EXPECT_TRUE(sawBoard);
+}
+
 TEST_F(Overlap, TouchLocationsAreDesignCoordinatesFromTheFrame) {
     Harness small({.frameWidth = 960, .frameHeight = 640});
     auto s = Scene::create();
