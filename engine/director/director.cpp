@@ -123,6 +123,12 @@ void Director::step(float dt) {
             if (n->isRunning()) n->updateActions(dt);
         held_.clear();
     }
+    // An end asked for during the updates wins over a scene change asked for with it: the
+    // new scene would only be entered to be destroyed at once.
+    if (endRequested_) {
+        shutdown();
+        return;
+    }
     applyPendingScene();
     if (endRequested_) {
         shutdown();

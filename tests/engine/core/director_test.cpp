@@ -209,4 +209,23 @@ TEST(Director, EndShutsDownAtTheNextFrame) {
     EXPECT_EQ(alive, 0);
 }
 
+TEST(Director, EndFromInsideAFrameNeverEntersTheSceneAskedForInTheSameFrame) {
+    // "Quit" from a closure that also asked for the next screen: that screen must not start.
+    Harness h;
+    int alive = 0;
+    auto scene = Scene::create();
+    h.director().runWithScene(scene);
+    h.frames(1);
+    auto next = Scene::create();
+    auto layer = make<Tracked>(&alive);
+    next->addChild(layer);
+    scene->runAction(CallFunc::create([&] {
+        h.director().replaceScene(next);
+        h.director().end();
+    }));
+    h.frames(1);
+    EXPECT_TRUE(h.director().isEnded());
+    EXPECT_EQ(layer->entered, 0);
+}
+
 }  // namespace
