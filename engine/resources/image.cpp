@@ -57,6 +57,11 @@ bool decodeInto(PngSource& src, std::vector<uint8_t>& pixels, std::vector<png_by
     png_read_info(png, info);
 
     png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    // Deflate packs at most 1032 bytes into one, so the bytes left in the file bound the pixel
+    // rows it can hold: a header claiming more is refused before anything is allocated.
+    double rawBytes = double(h) * double(png_get_rowbytes(png, info) + 1);
+    if (rawBytes > double(src.size - src.pos) * 1032.0 + 1024.0)
+        png_error(png, "picture data too short for the size in its header");
     int colorType = png_get_color_type(png, info);
     int depth = png_get_bit_depth(png, info);
     // Every colour type and depth becomes 8-bit RGBA; gamma chunks are ignored so that

@@ -1,6 +1,7 @@
 #include "engine/resources/value.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -157,7 +158,9 @@ int64_t Value::asInt64(int64_t fallback) const {
 }
 float Value::asFloat(float fallback) const {
     auto v = toReal();
-    return v ? float(*v) : fallback;
+    // A real beyond a float's range does not fit (converting it would be undefined).
+    if (!v || std::fabs(*v) > double(FLT_MAX)) return fallback;
+    return float(*v);
 }
 double Value::asDouble(double fallback) const {
     return toReal().value_or(fallback);
