@@ -242,10 +242,16 @@ void Node::resume() {
 Action* Node::runAction(Action* action) {
     assert(action && "runAction with a null action");
     if (!action) return nullptr;
-    // An action still listed here (run again from its own closure) keeps its one entry.
+    // An action still listed here (run again mid-way, or from its own closure) keeps its one
+    // entry and is stopped before it starts over, so that its parts clean up first.
+    RefPtr<Action> keep(action);
     if (std::none_of(actions_.begin(), actions_.end(),
-                     [action](const RefPtr<Action>& a) { return a.get() == action; }))
+                     [action](const RefPtr<Action>& a) { return a.get() == action; })) {
         actions_.emplace_back(action);
+    } else if (!action->isStopped()) {
+        action->markStopped();
+        action->stop();
+    }
     action->markRunning();
     action->startWithTarget(this);
     return action;

@@ -260,6 +260,21 @@ TEST(Actions, AFinishedOrStoppedActionRunsAgain) {
     EXPECT_NEAR(s.node->getRotation(), 135, 0.5);
 }
 
+TEST(Actions, RunningAnActionAgainMidWayStopsItFirst) {
+    // Tapped again while still blinking: the node must end visible, not in the hidden phase
+    // it was caught in.
+    Stage s;
+    auto blink = Blink::create(0.4f, 1);
+    s.node->runAction(blink);
+    s.h.advance(0.1);
+    ASSERT_FALSE(s.node->isVisible());
+    s.node->runAction(blink);
+    EXPECT_EQ(s.node->getNumberOfRunningActions(), 1u);
+    s.h.advance(0.5);
+    EXPECT_TRUE(s.node->isVisible());
+    EXPECT_EQ(s.node->getNumberOfRunningActions(), 0u);
+}
+
 TEST(Actions, ClosureMayRunItsOwnActionAgain) {
     // The last step of a hop starts the same hop again, three times in all, either after
     // stopping everything or straight away.
