@@ -1,6 +1,7 @@
 #include "engine/animation/armature_data.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -28,13 +29,20 @@ struct Reader {
         return false;
     }
 
+    // A number that fits a float (a larger one would turn infinite, or be undefined).
+    static bool asFloat(const json& v, float& out) {
+        if (!v.is_number()) return false;
+        double d = v.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > double(FLT_MAX)) return false;
+        out = float(d);
+        return true;
+    }
+
     bool number(const json& obj, const char* key, const std::string& where, float& out) {
         auto it = obj.find(key);
         if (it == obj.end()) return true;
         if (!it->is_number()) return fail(where + "." + key, "expected a number");
-        double v = it->get<double>();
-        if (!std::isfinite(v)) return fail(where + "." + key, "not a finite number");
-        out = float(v);
+        if (!asFloat(*it, out)) return fail(where + "." + key, "not a finite number");
         return true;
     }
 
@@ -80,10 +88,9 @@ struct Reader {
             return false;
         auto anchor = b.find("anchor");
         if (anchor != b.end()) {
-            if (!anchor->is_array() || anchor->size() != 2 || !(*anchor)[0].is_number() ||
-                !(*anchor)[1].is_number())
-                return fail(where + ".anchor", "expected [x, y]");
-            out.anchor = {(*anchor)[0].get<float>(), (*anchor)[1].get<float>()};
+            if (!anchor->is_array() || anchor->size() != 2 ||
+                !asFloat((*anchor)[0], out.anchor.x) || !asFloat((*anchor)[1], out.anchor.y))
+                return fail(where + ".anchor", "expected [x, y] of finite numbers");
         }
         return true;
     }
@@ -194,10 +201,8 @@ struct Reader {
         if (!box->is_array() || box->size() != 4 ||
             !std::all_of(box->begin(), box->end(), [](const json& v) { return v.is_number(); }))
             return fail(where + ".box", "expected [x, y, width, height]");
-        out.box = Rect((*box)[0].get<float>(), (*box)[1].get<float>(), (*box)[2].get<float>(),
-                       (*box)[3].get<float>());
-        if (!std::isfinite(out.box.origin.x) || !std::isfinite(out.box.origin.y) ||
-            !std::isfinite(out.box.size.width) || !std::isfinite(out.box.size.height))
+        if (!asFloat((*box)[0], out.box.origin.x) || !asFloat((*box)[1], out.box.origin.y) ||
+            !asFloat((*box)[2], out.box.size.width) || !asFloat((*box)[3], out.box.size.height))
             return fail(where + ".box", "not finite");
         if (out.box.size.width < 0 || out.box.size.height < 0)
             return fail(where + ".box", "negative size");
@@ -283,11 +288,13 @@ ArmatureFile parseArmatureFile(std::string_view document, const std::string& pat
     json doc;
     try {
         doc = json::parse(document.begin(), document.end());
-    } catch (const json::parse_error& e) {
-        // e.what() reads "[json.exception.parse_error.101] parse error at line 3, column 5: ...".
+    } catch (const json::exception& e) {
+        // e.what() reads "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
+        // (or, for a number too large for a double, "[json.exception.out_of_range.406] number
+        // overflow parsing '1e999'").
         std::string what = e.what();
-        size_t at = what.find("parse error");
-        result.error = path + ": " + (at == std::string::npos ? what : what.substr(at));
+        size_t at = what.find("] ");
+        result.error = path + ": " + (at == std::string::npos ? what : what.substr(at + 2));
         return result;
     }
     Reader reader{path, {}};

@@ -1,6 +1,7 @@
 #include "engine/animation/particles.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "engine/core/renderer.h"
@@ -24,7 +25,8 @@ struct ConfigReader {
         const Value* v = dict.find(key);
         if (!v) return true;
         auto r = v->toReal();
-        if (!r || !std::isfinite(*r)) {
+        // Beyond a float's range the value would turn infinite.
+        if (!r || !std::isfinite(*r) || std::fabs(*r) > double(FLT_MAX)) {
             error = std::string("'") + key + "': expected a number, found <" + v->typeName() + ">";
             return false;
         }
@@ -72,7 +74,7 @@ struct ConfigReader {
                 return false;
             }
             // Channels outside 0..1 are clamped rather than refused.
-            out[i] = std::clamp(float(*r), 0.0f, 1.0f);
+            out[i] = float(std::clamp(*r, 0.0, 1.0));
         }
         return true;
     }
