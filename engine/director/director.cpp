@@ -117,10 +117,11 @@ void Director::step(float dt) {
         scratch_.clear();
         running_->collectInDrawOrder(scratch_);
         held_.assign(scratch_.begin(), scratch_.end());
+        // A pause asked for by a closure holds the rest of the frame too.
         for (auto& n : held_)
-            if (n->isRunning()) n->updateSchedules(dt);
+            if (!paused_ && n->isRunning()) n->updateSchedules(dt);
         for (auto& n : held_)
-            if (n->isRunning()) n->updateActions(dt);
+            if (!paused_ && n->isRunning()) n->updateActions(dt);
         held_.clear();
     }
     // An end asked for during the updates wins over a scene change asked for with it: the

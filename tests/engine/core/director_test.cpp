@@ -161,6 +161,35 @@ TEST(Director, PauseStopsTimersAndActionsUntilResume) {
     EXPECT_TRUE(fired);
 }
 
+TEST(Director, PauseFromInsideAFrameHoldsTheRestOfThatFrame) {
+    // A timer runs out and pauses the game: nothing else may move or fire after that.
+    Harness h;
+    auto scene = Scene::create();
+    auto later = Node::create();
+    scene->addChild(later);
+    bool fired = false;
+    int ticks = 0, ticksAtPause = -1;
+    scene->schedule(
+        [&](float) {
+            ticksAtPause = ticks;
+            h.director().pause();
+        },
+        "time up", 0.5f);
+    later->schedule([&](float) { ++ticks; }, "tick");
+    later->runAction(
+        Sequence::create(DelayTime::create(0.5f), CallFunc::create([&] { fired = true; })));
+    h.director().runWithScene(scene);
+    h.frames(1);
+    h.advance(0.5);
+    ASSERT_TRUE(h.director().isPaused());
+    h.frames(1);
+    EXPECT_EQ(ticks, ticksAtPause);
+    EXPECT_FALSE(fired);
+    h.director().resume();
+    h.frames(1);
+    EXPECT_TRUE(fired);
+}
+
 TEST(Director, StoppedLoopRunsNoFramesButStillRunsQueuedWork) {
     Harness h;
     h.director().runWithScene(Scene::create());
