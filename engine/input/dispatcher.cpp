@@ -8,6 +8,12 @@ namespace {
 bool nodeTakesInput(const Node* n) {
     return n && n->isRunning();
 }
+// Whether the listener is still on its node: one taken off during a dispatch (its owner may
+// still hold it) hears nothing more.
+bool stillListening(const Node* n, const TouchListenerPtr& l) {
+    const auto& ls = n->touchListeners();
+    return std::find(ls.begin(), ls.end(), l) != ls.end();
+}
 }  // namespace
 
 void InputDispatcher::touch(Node* root, TouchPhase phase, int id, Vec2 location) {
@@ -29,6 +35,7 @@ void InputDispatcher::touch(Node* root, TouchPhase phase, int id, Vec2 location)
         }
         for (auto& [node, l] : candidates) {
             if (!l->enabled || !nodeTakesInput(node.get()) || !l->onBegan) continue;
+            if (!stillListening(node.get(), l)) continue;
             if (l->onBegan(act.touch)) {
                 act.claims.push_back({l, node});
                 if (l->swallow) break;
@@ -47,7 +54,7 @@ void InputDispatcher::touch(Node* root, TouchPhase phase, int id, Vec2 location)
     if (phase != TouchPhase::Moved) active_.erase(it);
     for (auto& c : claims) {
         auto l = c.listener.lock();
-        if (!l || !nodeTakesInput(c.node.get())) continue;
+        if (!l || !nodeTakesInput(c.node.get()) || !stillListening(c.node.get(), l)) continue;
         switch (phase) {
             case TouchPhase::Moved:
                 if (l->enabled && l->onMoved) l->onMoved(t);

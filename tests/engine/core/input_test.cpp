@@ -84,6 +84,22 @@ TEST_F(Overlap, ListenerDiesWithItsNodeMidTouch) {
     EXPECT_EQ(events, (std::vector<std::string>{"above:began", "below:began", "below:ended"}));
 }
 
+TEST_F(Overlap, AListenerTakenOffItsNodeHearsNothingMore) {
+    // The top handler takes the listeners off the layer below (the owner still holds them);
+    // below must not hear this touch's began, nor the end of a touch it had taken.
+    aboveL->onBegan = [this](Touch& t) {
+        events.push_back("above:began");
+        if (t.id == 1) below->removeAllListeners();
+        return true;
+    };
+    h.press({5, 5}, 0);
+    h.press({5, 5}, 1);
+    h.release({5, 5}, 1);
+    h.release({5, 5}, 0);
+    EXPECT_EQ(events, (std::vector<std::string>{"above:began", "below:began", "above:began",
+                                                "above:ended", "above:ended"}));
+}
+
 TEST_F(Overlap, ANewTouchWithAnActiveIdCancelsTheStaleOne) {
     // The host lost the end of touch 0; the next touch 0 is refused by everyone.
     aboveL->swallow = true;
