@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -62,6 +63,15 @@ std::string kindWord(Kind k) {
     return "?";
 }
 
+// The string at `key` of a JSON object, empty when absent; nothing when it holds another type
+// (json::value() would throw).
+std::optional<std::string> stringKey(const nlohmann::json& obj, const char* key) {
+    auto it = obj.find(key);
+    if (it == obj.end()) return std::string();
+    if (!it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+
 std::string withWhy(const std::string& what, const std::string& why) {
     return why.empty() ? what : what + " (" + why + ")";
 }
@@ -81,6 +91,12 @@ bool Checker::exists(const std::string& rel, const std::string& kind, const std:
     }
     if (fs::is_directory(p, ec)) {
         problem(rel, withWhy("is a directory, but the game expects a " + kind + " file here", why));
+        return false;
+    }
+    if (!fs::is_regular_file(p, ec)) {
+        // A pipe or device would block or never end when read.
+        problem(rel, withWhy("is not a regular file, but the game expects a " + kind + " file here",
+                             why));
         return false;
     }
     if (fs::file_size(p, ec) == 0) {
@@ -188,6 +204,12 @@ std::optional<long long> Checker::intKey(const std::string& rel, const Value& di
         return std::nullopt;
     }
     auto i = v->asInteger();
+    if (i && (*i < INT_MIN || *i > INT_MAX)) {
+        // The game reads these as int: a larger number would not reach it.
+        problem(rel, where + ": key " + quote(k) + " is " + std::to_string(*i) +
+                         ", which is out of range");
+        return std::nullopt;
+    }
     if (!i) {
         problem(rel, where + ": key " + quote(k) + " must be a whole number, but it is " +
                          kindWord(v->kind()) +
@@ -363,6 +385,11 @@ void Checker::checkAnimation2() {
         if (*num < 1) {
             problem(rel, where + ": \"num\" is " + std::to_string(*num) +
                              ", but an animation needs at least 1 frame");
+            continue;
+        }
+        if (*num > 9999) {
+            problem(rel, where + ": \"num\" is " + std::to_string(*num) +
+                             ", but frame numbers have four digits (at most 9999 frames)");
             continue;
         }
         if (image->str().size() + 8 > 127)
@@ -605,10 +632,10 @@ void Checker::checkArmature(const req::Armature& a) {
         problem(rel, "must be a JSON object");
         return;
     }
-    if (doc.value("format", std::string()) != "pebblox-armature")
+    if (stringKey(doc, "format") != "pebblox-armature")
         problem(rel, "\"format\" must be \"pebblox-armature\" (see docs/formats.md)");
     if (!doc.contains("version") || !doc["version"].is_number_integer() ||
-        doc["version"].get<int>() != 1)
+        doc["version"].get<std::int64_t>() != 1)
         problem(rel, "\"version\" must be 1");
     if (!doc.contains("armatures") || !doc["armatures"].is_array()) {
         problem(rel, "has no \"armatures\" array");
@@ -616,7 +643,7 @@ void Checker::checkArmature(const req::Armature& a) {
     }
     const nlohmann::json* arm = nullptr;
     for (const auto& x : doc["armatures"])
-        if (x.is_object() && x.value("name", std::string()) == a.name) arm = &x;
+        if (x.is_object() && stringKey(x, "name") == a.name) arm = &x;
     if (!arm) {
         problem(rel,
                 "has no armature named " + quote(a.name) + "; the game creates it by that name");
@@ -650,13 +677,18 @@ void Checker::checkArmature(const req::Armature& a) {
         for (const auto& b : A["bones"]) {
             if (!b.is_object() || !b.contains("name") || !b["name"].is_string()) continue;
             const std::string bn = b["name"];
-            const std::string parent = b.value("parent", std::string());
-            if (!parent.empty() && !bones.count(parent))
-                problem(rel, where + ": bone " + quote(bn) + " names the parent " + quote(parent) +
+            const auto parent = stringKey(b, "parent");
+            const auto image = stringKey(b, "image");
+            if (!parent || !image) {
+                problem(rel, where + ": bone " + quote(bn) + ": \"" +
+                                 (parent ? "image" : "parent") + "\" must be a string");
+                continue;
+            }
+            if (!parent->empty() && !bones.count(*parent))
+                problem(rel, where + ": bone " + quote(bn) + " names the parent " + quote(*parent) +
                                  ", which does not exist");
-            const std::string image = b.value("image", std::string());
-            if (!image.empty() && safeName(rel, image, "image of bone " + quote(bn)))
-                checkPicture(joinPath(dir, image), 0, 0,
+            if (!image->empty() && safeName(rel, *image, "image of bone " + quote(bn)))
+                checkPicture(joinPath(dir, *image), 0, 0,
                              "image of bone " + quote(bn) + " of " + rel);
         }
     }
@@ -664,7 +696,12 @@ void Checker::checkArmature(const req::Armature& a) {
     if (A.contains("animations") && A["animations"].is_array()) {
         for (const auto& an : A["animations"]) {
             if (!an.is_object()) continue;
-            const std::string name = an.value("name", std::string());
+            const auto named = stringKey(an, "name");
+            if (!named) {
+                problem(rel, where + ": the \"name\" of an animation must be a string");
+                continue;
+            }
+            const std::string name = *named;
             anims.insert(name);
             const std::string aw = where + " animation " + quote(name);
             if (!an.contains("duration") || !an["duration"].is_number() ||
@@ -678,7 +715,7 @@ void Checker::checkArmature(const req::Armature& a) {
             }
             for (const auto& tr : an["tracks"]) {
                 const std::string bone =
-                    tr.is_object() ? tr.value("bone", std::string()) : std::string();
+                    tr.is_object() ? stringKey(tr, "bone").value_or("") : std::string();
                 if (!bones.count(bone))
                     problem(rel, aw + ": a track names the bone " + quote(bone) +
                                      ", which does not exist");

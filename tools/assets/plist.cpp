@@ -56,15 +56,26 @@ const Value* Value::find(const std::string& key) const {
     return nullptr;
 }
 
+namespace {
+
+// Truncated toward zero; nothing when it does not fit (converting it would be undefined).
+std::optional<std::int64_t> wholePart(double d) {
+    if (!std::isfinite(d)) return std::nullopt;
+    const double t = std::trunc(d);
+    if (t >= 9223372036854775808.0 || t < -9223372036854775808.0) return std::nullopt;
+    return static_cast<std::int64_t>(t);
+}
+
+}  // namespace
+
 std::optional<std::int64_t> Value::asInteger() const {
     switch (kind_) {
         case Kind::Integer:
             return integer_;
         case Kind::Real:
-            if (!std::isfinite(real_)) return std::nullopt;
-            return static_cast<std::int64_t>(std::trunc(real_));
+            return wholePart(real_);
         case Kind::String: {
-            if (auto d = asReal()) return static_cast<std::int64_t>(std::trunc(*d));
+            if (auto d = asReal()) return wholePart(*d);
             return std::nullopt;
         }
         default:
@@ -192,7 +203,14 @@ int lineOf(const std::string& text, std::ptrdiff_t offset) {
     return line;
 }
 
-bool convert(const pugi::xml_node& node, Value& out, std::string& error) {
+// Deeper nesting than this is refused rather than recursed into (the stack would run out).
+constexpr int kMaxDepth = 200;
+
+bool convert(const pugi::xml_node& node, Value& out, std::string& error, int depth = 0) {
+    if (depth > kMaxDepth) {
+        error = "values are nested more than " + std::to_string(kMaxDepth) + " deep";
+        return false;
+    }
     std::string name = node.name();
     if (name == "dict") {
         out = Value::dict();
@@ -214,7 +232,7 @@ bool convert(const pugi::xml_node& node, Value& out, std::string& error) {
                 return false;
             }
             Value child;
-            if (!convert(c, child, error)) {
+            if (!convert(c, child, error, depth + 1)) {
                 error = "in key \"" + pendingKey + "\": " + error;
                 return false;
             }
@@ -233,7 +251,7 @@ bool convert(const pugi::xml_node& node, Value& out, std::string& error) {
         for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element) continue;
             Value child;
-            if (!convert(c, child, error)) {
+            if (!convert(c, child, error, depth + 1)) {
                 error = "in array entry " + std::to_string(index) + ": " + error;
                 return false;
             }

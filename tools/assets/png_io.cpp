@@ -136,6 +136,16 @@ std::optional<Image> decodePngBytes(const std::vector<std::uint8_t>& bytes, std:
                 " pixels; the game loads at most " + std::to_string(kMaxPictureSide) + " on a side";
         return std::nullopt;
     }
+    // Deflate packs at most 1032 bytes into one, so the bytes left in the file bound the rows it
+    // can hold; a tiny file claiming a huge picture would otherwise allocate a gigabyte.
+    const double rawBytes =
+        static_cast<double>(h) * static_cast<double>(png_get_rowbytes(png, info) + 1);
+    if (rawBytes > static_cast<double>(bytes.size() - src.pos) * 1032.0 + 1024.0) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        error = "is cut short: its " + std::to_string(bytes.size()) + " bytes cannot hold the " +
+                std::to_string(w) + " x " + std::to_string(h) + " pixels its header claims";
+        return std::nullopt;
+    }
     if (depth == 16) png_set_strip_16(png);
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
