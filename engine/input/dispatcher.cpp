@@ -85,6 +85,8 @@ void keys(Node* root, int code, bool pressed) {
         for (auto& l : n->keyListeners()) all.emplace_back(n, l);
     for (auto& [node, l] : all) {
         if (!l->enabled || !node->isRunning()) continue;
+        const auto& now = node->keyListeners();
+        if (std::find(now.begin(), now.end(), l) == now.end()) continue;  // taken off meanwhile
         if (pressed && l->onPressed) l->onPressed(code);
         if (!pressed && l->onReleased) l->onReleased(code);
     }

@@ -201,4 +201,24 @@ TEST(Keys, PressedAndReleasedReachEveryKeyListenerOfTheScene) {
     EXPECT_EQ(seen, (std::vector<std::string>{"down 4", "up 4"}));
 }
 
+TEST(Keys, AKeyListenerTakenOffDuringADispatchHearsNothingMore) {
+    Harness h;
+    auto scene = Scene::create();
+    auto layer = Layer::create();
+    scene->addChild(layer);
+    std::vector<std::string> seen;
+    auto first = std::make_shared<KeyListener>(), second = std::make_shared<KeyListener>();
+    first->onPressed = [&](int) {
+        seen.push_back("first");
+        layer->removeAllListeners();
+    };
+    second->onPressed = [&](int) { seen.push_back("second"); };
+    layer->addKeyListener(first);
+    layer->addKeyListener(second);
+    h.director().runWithScene(scene);
+    h.frames(1);
+    h.key(kKeyBack);
+    EXPECT_EQ(seen, (std::vector<std::string>{"first"}));
+}
+
 }  // namespace
