@@ -116,6 +116,14 @@ Script parseScript(const std::string& text) {
             fail("a duration is at most " + num(kMaxDuration) + " seconds");
             continue;
         }
+        size_t coordinates =
+            cmd.op == ScriptOp::Drag ? 4 : (cmd.op == ScriptOp::Wait ? 0 : cmd.numbers.size());
+        bool far = false;
+        for (size_t i = 0; i < coordinates; ++i) far |= std::fabs(cmd.numbers[i]) > kMaxCoordinate;
+        if (far) {
+            fail("a coordinate is at most " + num(kMaxCoordinate) + " from the origin");
+            continue;
+        }
         if (cmd.op == ScriptOp::Shot && !safeShotName(cmd.text)) {
             fail("shot name '" + cmd.text + "' must be letters, digits, '-', '_' or '.'");
             continue;

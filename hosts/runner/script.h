@@ -44,6 +44,9 @@ struct Script {
 
 // Longest wait or drag, in seconds, that a line may ask for.
 inline constexpr double kMaxDuration = 3600;
+// Farthest from the origin, in design units, that a coordinate may lie (the screen is about
+// 2000 across; a far larger number would overflow the float a touch is made of).
+inline constexpr double kMaxCoordinate = 100000;
 
 // Parses a whole script; every bad line is reported, none is run.
 Script parseScript(const std::string& text);

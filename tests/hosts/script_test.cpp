@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
 #include "hosts/runner/script.h"
 
 using namespace pebblox;
@@ -98,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"wait 1e12", "at most 3600"},
                       BadLine{"drag 1 2 3 4 3601", "at most 3600"},
                       BadLine{"key home", "unknown key"}, BadLine{"shot ../etc/x", "shot name"},
+                      BadLine{"tap 1e300 5", "at most 100000 from the origin"},
+                      BadLine{"drag 0 0 -1e39 0 1", "at most 100000 from the origin"},
                       BadLine{"movie-end now", "takes 0 arguments"}),
     [](const auto& info) { return lineName(info.param.line, info.index); });
 
@@ -108,6 +115,105 @@ TEST(Script, ReportsEveryBadLineAndKeepsLineNumbers) {
     EXPECT_EQ(s.errors[1].line, 3);
     ASSERT_EQ(s.commands.size(), 2u);
     EXPECT_EQ(s.commands[1].line, 4);
+}
+
+// Seeded damaged copies of the demo visit: lines cut, doubled, swapped or dropped, words made
+// hostile (huge, negative, NaN, very long, not UTF-8). Every copy parses without harm; each bad
+// line is named; what is accepted is safe to run and formats back to itself.
+TEST(Script, DamagedCopiesOfTheDemoParseSafely) {
+    const char* source = std::getenv("PEBBLOX_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "run with ctest";
+    std::ifstream in(std::string(source) + "/hosts/desktop/demo.script");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_GT(lines.size(), 10u);
+    const std::vector<std::string> words = {"1e999",
+                                            "-1e999",
+                                            "1e300",
+                                            "-1",
+                                            "nan",
+                                            "inf",
+                                            "0x10",
+                                            "",
+                                            "3601",
+                                            "100001",
+                                            "99999.5",
+                                            std::string(5000, '9'),
+                                            std::string(70000, 'a'),
+                                            "\xff\xfe",
+                                            "\xe4\xb8",
+                                            std::string("a\0b", 3),
+                                            "#",
+                                            "..",
+                                            "../x",
+                                            "tap",
+                                            "\r",
+                                            "\t"};
+    uint64_t state = 91;
+    auto below = [&](size_t n) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return size_t((state >> 33) % n);
+    };
+    int rejected = 0;
+    for (int copy = 0; copy < 300; ++copy) {
+        std::vector<std::string> l = lines;
+        for (int n = 1 + int(below(3)); n > 0; --n) {
+            size_t i = below(l.size());
+            switch (below(6)) {
+                case 0:
+                    l[i].resize(below(l[i].size() + 1));
+                    break;
+                case 1:
+                    l.insert(l.begin() + long(i), l[i]);
+                    break;
+                case 2:
+                    std::swap(l[i], l[below(l.size())]);
+                    break;
+                case 3:
+                    l.erase(l.begin() + long(i));
+                    break;
+                default: {  // a word replaced or added
+                    size_t at = l[i].find(' ', below(l[i].size() + 1));
+                    l[i] = l[i].substr(0, at == std::string::npos ? l[i].size() : at) + " " +
+                           words[below(words.size())];
+                }
+            }
+            if (l.empty()) l.push_back("");
+        }
+        std::string text;
+        for (const auto& line : l) text += line + "\n";
+        SCOPED_TRACE("copy " + std::to_string(copy));
+        Script s = parseScript(text);
+        rejected += !s.ok();
+        ASSERT_LE(s.commands.size() + s.errors.size(), l.size());
+        for (const ScriptError& e : s.errors) {
+            ASSERT_GE(e.line, 1);
+            ASSERT_LE(size_t(e.line), l.size());
+            EXPECT_EQ(e.message.rfind("line " + std::to_string(e.line) + ": ", 0), 0u) << e.message;
+        }
+        for (const ScriptCommand& c : s.commands) {
+            for (double v : c.numbers) {
+                ASSERT_TRUE(std::isfinite(v)) << l[size_t(c.line - 1)];
+                ASSERT_LE(std::fabs(v), kMaxCoordinate) << l[size_t(c.line - 1)];
+            }
+            if (c.op == ScriptOp::Wait || c.op == ScriptOp::Drag) {
+                ASSERT_GE(c.numbers.back(), 0);
+                ASSERT_LE(c.numbers.back(), kMaxDuration);
+            }
+            Script again = parseScript(formatCommand(c));
+            ASSERT_EQ(again.commands.size(), 1u) << formatCommand(c);
+            EXPECT_EQ(again.commands[0].op, c.op);
+            EXPECT_EQ(again.commands[0].text, c.text);
+            ASSERT_EQ(again.commands[0].numbers.size(), c.numbers.size());
+            for (size_t i = 0; i < c.numbers.size(); ++i)
+                EXPECT_NEAR(again.commands[0].numbers[i], c.numbers[i],
+                            1e-5 * std::max(1.0, std::fabs(c.numbers[i])))
+                    << formatCommand(c);
+        }
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(rejected, 100);
+    EXPECT_LT(rejected, 300);
 }
 
 }  // namespace
