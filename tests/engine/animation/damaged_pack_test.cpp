@@ -109,6 +109,15 @@ TEST_F(DamagedAnimationFiles, ArmaturesPlayAndDrawOrAreRefused) {
     EXPECT_LT(refused, 300);
 }
 
+TEST_F(DamagedAnimationFiles, AVeryDeepArmatureFileIsRefused) {
+    const std::string path = "res/a/deep.ExportJson";
+    assets_.write(path, R"({"format": "pebblox-armature", "version": 1, "armatures": )" +
+                            std::string(100000, '[') + std::string(100000, ']') + "}");
+    LogCapture log;
+    EXPECT_FALSE(ArmatureDataManager::current().addArmatureFileInfo(path));
+    expectOneLineNaming(log, path, "deep");
+}
+
 TEST_F(DamagedAnimationFiles, ParticleSystemsRunAndDrawOrEmitNothing) {
     const std::string path = "res/a/xing.plist";
     const std::string original = packText("res/game_popcorn/image/xing.plist");

@@ -85,6 +85,18 @@ TEST_F(DamagedPackFiles, PropertyListsReadWhollyOrNotAtAll) {
     EXPECT_LT(refused, 300);
 }
 
+TEST_F(DamagedPackFiles, AVeryDeepPropertyListIsRefused) {
+    std::string deep = "<plist version=\"1.0\">";
+    for (int i = 0; i < 100000; ++i) deep += "<array>";
+    for (int i = 0; i < 100000; ++i) deep += "</array>";
+    TempAssets assets;
+    assets.write("res/deep.plist", deep + "</plist>");
+    LogCapture log;
+    EXPECT_TRUE(readPlistArray("res/deep.plist").empty());
+    expectOneLineNaming(log, "res/deep.plist", "nesting");
+    EXPECT_NE(log.lines()[0].find("nesting too deep"), std::string::npos) << log.lines()[0];
+}
+
 TEST_F(DamagedPackFiles, AtlasesLoadSaneFramesOrAreRefused) {
     const std::string dir = "res/game_popcorn/image/";
     const std::string original = packText(dir + "popcornList.plist");
