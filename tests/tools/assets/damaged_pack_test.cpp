@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <functional>
 
@@ -190,6 +192,19 @@ TEST(HostileNumbers, AreOneLineEach) {
         EXPECT_EQ(checker.problems()[0].rfind(c.file + ": ", 0), 0u) << checker.problems()[0];
         EXPECT_NE(checker.problems()[0].find(c.says), std::string::npos) << checker.problems()[0];
     }
+}
+
+// A pipe where a picture should be would block the reader for ever.
+TEST(HostileFiles, APipeInPlaceOfAPictureIsOneLine) {
+    TempDir tree;
+    const std::string rel = req::kPopcornImage + "particle_star.png";
+    fs::create_directories((tree.path() / rel).parent_path());
+    ASSERT_EQ(mkfifo((tree.path() / rel).c_str(), 0600), 0);
+    Checker checker(tree.path());
+    checker.checkPicture(rel);
+    ASSERT_EQ(checker.problems().size(), 1u) << testing::PrintToString(checker.problems());
+    EXPECT_EQ(checker.problems()[0].rfind(rel + ": is not a regular file", 0), 0u)
+        << checker.problems()[0];
 }
 
 // Hostile values the seeded copies reach only by chance, each read by the property-list reader
