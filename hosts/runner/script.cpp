@@ -52,9 +52,12 @@ bool safeShotName(const std::string& name) {
     return true;
 }
 
+// Short where that reads back the same, otherwise every digit: a recorded session must replay
+// with exactly the numbers it was recorded with.
 std::string num(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.6g", v);
+    if (std::strtod(buf, nullptr) != v) std::snprintf(buf, sizeof buf, "%.17g", v);
     return buf;
 }
 

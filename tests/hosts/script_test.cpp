@@ -57,6 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{"wait 1.5", ScriptOp::Wait, {1.5}, ""},
         GoodLine{"  tap 960 640   # the balloon", ScriptOp::Tap, {960, 640}, ""},
         GoodLine{"press 1 2", ScriptOp::Press, {1, 2}, ""},
+        // More digits than a short form keeps: a recording must replay with the same numbers.
+        GoodLine{"tap 12345.67 640.0625", ScriptOp::Tap, {12345.67, 640.0625}, ""},
+        GoodLine{"wait 0.61666666666666667", ScriptOp::Wait, {37.0 / 60.0}, ""},
         GoodLine{"\xEF\xBB\xBFwait 2\r\n", ScriptOp::Wait, {2}, ""},
         GoodLine{"shot end\r", ScriptOp::Shot, {}, "end"},
         GoodLine{"move -3.25 4", ScriptOp::Move, {-3.25, 4}, ""},
@@ -206,9 +209,7 @@ TEST(Script, DamagedCopiesOfTheDemoParseSafely) {
             EXPECT_EQ(again.commands[0].text, c.text);
             ASSERT_EQ(again.commands[0].numbers.size(), c.numbers.size());
             for (size_t i = 0; i < c.numbers.size(); ++i)
-                EXPECT_NEAR(again.commands[0].numbers[i], c.numbers[i],
-                            1e-5 * std::max(1.0, std::fabs(c.numbers[i])))
-                    << formatCommand(c);
+                EXPECT_EQ(again.commands[0].numbers[i], c.numbers[i]) << formatCommand(c);
         }
         if (HasFailure()) return;
     }
