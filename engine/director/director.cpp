@@ -18,14 +18,7 @@ Director::Director() : gameThread_(std::this_thread::get_id()) {
 }
 
 Director::~Director() {
-    // Touches go first: a node held only by its touch dies while its scene is still whole.
-    input_.cancelAll();
-    if (running_) {
-        running_->onExit();
-        running_->cleanup();
-    }
-    running_.reset();
-    pending_.reset();
+    shutdown();
     if (gInstance == this) gInstance = nullptr;
 }
 
@@ -84,6 +77,7 @@ void Director::applyPendingScene() {
 
 void Director::shutdown() {
     ended_ = true;
+    // Touches go first: a node held only by its touch dies while its scene is still whole.
     input_.cancelAll();
     if (running_) {
         running_->onExit();

@@ -202,6 +202,22 @@ std::string finishOutput(const fs::path& part, const fs::path& out) {
     return "";
 }
 
+// After an encoder ran from the temporary input `wav` into `part`: removes the input, and
+// either drops the partial output (returning the encoder's failure) or puts it in place and
+// records its stamp.
+std::string finishEncoding(Run& run, const ProcessResult& r, const fs::path& wav,
+                           const fs::path& part, const fs::path& out, const std::string& key) {
+    std::error_code ec;
+    fs::remove(wav, ec);
+    if (!r.ok) {
+        fs::remove(part, ec);
+        return r.failure;
+    }
+    if (std::string e = finishOutput(part, out); !e.empty()) return e;
+    run.record(out, key);
+    return "";
+}
+
 std::string ensureParent(const fs::path& out) {
     std::error_code ec;
     fs::create_directories(out.parent_path(), ec);
@@ -235,15 +251,7 @@ std::string encodeMp3(Run& run, const Pcm& pcm, const fs::path& out, int kbps,
     argv.push_back(wav.string());
     argv.push_back(part.string());
     ProcessResult r = runProcess(argv, run.scratch(".log"));
-    std::error_code ec;
-    fs::remove(wav, ec);
-    if (!r.ok) {
-        fs::remove(part, ec);
-        return r.failure;
-    }
-    if (std::string e = finishOutput(part, out); !e.empty()) return e;
-    run.record(out, key);
-    return "";
+    return finishEncoding(run, r, wav, part, out, key);
 }
 
 // A synthesised sound (music or effect): made only when its key changed.
@@ -402,15 +410,7 @@ std::string makeVideo(Run& run, const Video& video, const fs::path& out) {
     ProcessResult r = runProcess(argv, run.scratch(".log"), [&](int fd) {
         return writeAll(fd, frames.data(), frames.size());
     });
-    std::error_code ec;
-    fs::remove(wav, ec);
-    if (!r.ok) {
-        fs::remove(part, ec);
-        return r.failure;
-    }
-    if (std::string e = finishOutput(part, out); !e.empty()) return e;
-    run.record(out, key);
-    return "";
+    return finishEncoding(run, r, wav, part, out, key);
 }
 
 std::string readAll(const fs::path& path) {
