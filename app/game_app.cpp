@@ -7,24 +7,7 @@
 #include "engine/director/director.h"
 #include "engine/platform/log.h"
 
-#if __has_include("navigation/main_scene.h")
 #include "navigation/main_scene.h"
-#define PEBBLOX_HAVE_TITLE_SCENE 1
-#endif
-
-namespace {
-
-px::RefPtr<px::Scene> makeTitleScene() {
-#ifdef PEBBLOX_HAVE_TITLE_SCENE
-    return MainScene::createScene();
-#else
-    // This build has no title scene: start-up still runs every step around an empty scene.
-    px::log("GameApp: no title scene in this build");
-    return px::Scene::create();
-#endif
-}
-
-}  // namespace
 
 GameApp::GameApp() = default;
 
@@ -58,7 +41,7 @@ bool GameApp::applicationDidFinishLaunching() {
     Global::getInstance();
     middleStoryTag = 0;
     // 7. Nothing runs the title scene yet: the extra reference keeps it alive meanwhile.
-    px::RefPtr<px::Scene> title = makeTitleScene();
+    px::RefPtr<px::Scene> title = MainScene::createScene();
     title->retain();
     // 8.
     ANDROIDPlayMovie::create(title.get())->PlayVideo();

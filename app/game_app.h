@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/application.h"
+#include "engine/director/application.h"
 
 class GameApp : public px::Application {
   public:

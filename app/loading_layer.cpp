@@ -8,13 +8,9 @@
 #include "engine/resources/sprite_frame_cache.h"
 #include "engine/resources/texture_cache.h"
 
-#if __has_include("maps/map_scene1.h") && __has_include("maps/map_scene2.h") && \
-                                                        __has_include("maps/map_scene3.h")
 #include "maps/map_scene1.h"
 #include "maps/map_scene2.h"
 #include "maps/map_scene3.h"
-#define PEBBLOX_HAVE_MAPS 1
-#endif
 
 px::RefPtr<px::Scene> LoadingLayer::createScene(SCENE_VALUE target) {
     auto scene = px::Scene::create();
@@ -50,7 +46,6 @@ void LoadingLayer::build(SCENE_VALUE t) {
 void LoadingLayer::replace() {
     px::Director* director = px::Director::getInstance();
     if (!director) return;
-#ifdef PEBBLOX_HAVE_MAPS
     px::RefPtr<px::Scene> next;
     switch (target) {
         case SCENE_MAP1:
@@ -64,7 +59,4 @@ void LoadingLayer::replace() {
             break;
     }
     if (next) director->replaceScene(next.get());
-#else
-    px::log("LoadingLayer: no town maps in this build (target %d)", int(target));
-#endif
 }

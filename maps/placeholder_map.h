@@ -4,9 +4,9 @@
 #pragma once
 #include <string>
 
-#include "engine/core/sprite.h"
+#include "maps/map_layer.h"
 
-class PlaceholderMap : public px::Layer {
+class PlaceholderMap : public MapLayer {
   public:
     ~PlaceholderMap() override;
     // Leaving stops the effects and the music, as every map does.

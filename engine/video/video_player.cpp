@@ -479,7 +479,7 @@ void VideoPlayer::stopSound() {
 void VideoPlayer::play() {
     if (state_ == State::Playing) return;
     if (state_ == State::Paused) {
-        resume();
+        resumePlayback();
         return;
     }
     if (!media_ && !openMedia()) {
@@ -500,14 +500,14 @@ void VideoPlayer::play() {
     emit(VideoEvent::PLAYING);
 }
 
-void VideoPlayer::pause() {
+void VideoPlayer::pausePlayback() {
     if (state_ != State::Playing) return;
     state_ = State::Paused;
     pauseSound(true);
     emit(VideoEvent::PAUSED);
 }
 
-void VideoPlayer::resume() {
+void VideoPlayer::resumePlayback() {
     if (state_ != State::Paused) return;
     state_ = State::Playing;
     if (isRunning()) pauseSound(false);

@@ -44,15 +44,15 @@ class VideoPlayer : public Sprite {
     void setHostFile(const std::string& fullPath);
 
     // Starts from the beginning, or goes on from the pause point when paused.
-    // pause(), resume() and isPaused() are the video's own and hide Node's per-node pause of
-    // the same names; Node::pause() on a player still stops its clock with its schedules.
+    // Pausing playback is the video's own; Node::pause() on a player still stops its clock
+    // with its schedules.
     void play();
-    void pause();
-    void resume();
+    void pausePlayback();
+    void resumePlayback();
     // Stops and rewinds; the next play starts from the beginning.
     void stop();
     bool isPlaying() const { return state_ == State::Playing; }
-    bool isPaused() const { return state_ == State::Paused; }
+    bool isPlaybackPaused() const { return state_ == State::Paused; }
     bool isCompleted() const { return state_ == State::Completed; }
 
     void addEventListener(EventListener listener) { listener_ = std::move(listener); }

@@ -54,21 +54,18 @@ ScrollView::ScrollView() {
 void ScrollView::setViewSize(Size s) {
     Size oldView = getViewSize();
     Node::setContentSize(s);
-    resized(oldView, getContentSize());
+    if (container_) resized(oldView, getContainerSize());
+    viewResized();
 }
 
-void ScrollView::setContentSize(Size s) {
-    if (!container_) {
-        // Without a container (only while being built) the size is the node's own.
-        Node::setContentSize(s);
-        return;
-    }
-    Size oldContent = getContentSize();
+void ScrollView::setContainerSize(Size s) {
+    if (!container_) return;
+    Size oldContent = getContainerSize();
     container_->setContentSize(s);
     resized(getViewSize(), oldContent);
 }
 
-Size ScrollView::getContentSize() const {
+Size ScrollView::getContainerSize() const {
     return container_ ? container_->getContentSize() : Size{};
 }
 
@@ -118,7 +115,7 @@ Vec2 ScrollView::getContentOffset() const {
 }
 
 Vec2 ScrollView::minContainerOffset() const {
-    Size view = getViewSize(), content = getContentSize();
+    Size view = getViewSize(), content = getContainerSize();
     float w = content.width * container_->getScaleX();
     float h = content.height * container_->getScaleY();
     return {std::min(0.0f, view.width - w), std::min(0.0f, view.height - h)};

@@ -31,8 +31,8 @@ enum class ScrollDirection { None, Horizontal, Vertical, Both };
 // taps from scrolls.
 //
 // Like a layer, the view's bottom-left corner sits at its position (the anchor is ignored).
-// Sizes: setContentSize (virtual, so also through Node) and getContentSize (through this
-// class) mean the content's size; Node::getContentSize and the bounding box give the view.
+// Sizes: the node's content size (setContentSize, getContentSize, the bounding box) is the
+// view rectangle, as for any node; the scrolled content's size is the container size.
 class ScrollView : public Layer {
   public:
     // Finger travel (units, from where the touch began) beyond which a touch is a scroll.
@@ -45,11 +45,13 @@ class ScrollView : public Layer {
     std::string typeName() const override { return "ScrollView"; }
 
     // --- sizes ------------------------------------------------------------------------------
+    // The view rectangle: the same as the node's content size.
     void setViewSize(Size s);
-    Size getViewSize() const { return Node::getContentSize(); }
-    // The content's size (the container's content size).
-    void setContentSize(Size s) override;
-    Size getContentSize() const;
+    Size getViewSize() const { return getContentSize(); }
+    void setContentSize(Size s) override { setViewSize(s); }
+    // The scrolled content's size (the container's content size).
+    void setContainerSize(Size s);
+    Size getContainerSize() const;
     Node* getContainer() const { return container_.get(); }
     // Replaces the content container; the new one starts at offset (0, 0).
     void setContainer(Node* container);
@@ -115,6 +117,8 @@ class ScrollView : public Layer {
     // The view or content size changed (from the sizes given); by default keeps the offset,
     // brought within the new ends.
     virtual void resized(Size oldView, Size oldContent);
+    // Called after the view rectangle changed and the offset was resettled.
+    virtual void viewResized() {}
     // Applies a new offset after a resize, clamping it and a running animation's target.
     void resettle(Vec2 offset);
 

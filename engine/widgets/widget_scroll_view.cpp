@@ -21,11 +21,6 @@ WidgetScrollView::WidgetScrollView() {
     setContentSize({0, 0});
 }
 
-void WidgetScrollView::setContentSize(Size s) {
-    setViewSize(s);
-    applyInnerSize();
-}
-
 void WidgetScrollView::setInnerContainerSize(Size s) {
     requestedInner_ = s;
     applyInnerSize();
@@ -33,8 +28,8 @@ void WidgetScrollView::setInnerContainerSize(Size s) {
 
 void WidgetScrollView::applyInnerSize() {
     Size view = getViewSize();
-    ScrollView::setContentSize({std::max(requestedInner_.width, view.width),
-                                std::max(requestedInner_.height, view.height)});
+    setContainerSize({std::max(requestedInner_.width, view.width),
+                      std::max(requestedInner_.height, view.height)});
 }
 
 void WidgetScrollView::resized(Size oldView, Size oldContent) {

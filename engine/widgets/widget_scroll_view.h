@@ -12,9 +12,8 @@ namespace px {
 // resizing either keeps the inner container's top edge where it was (within the ends).
 // Scrolls vertically by default, bounces, and draws no scroll bar.
 //
-// Names hidden on purpose: through this class, addChild, getChildByTag, removeChild,
-// removeChildByTag and removeAllChildren work on the inner container, and
-// setContentSize / getContentSize mean the view size.
+// As for every scroll view, the node's content size is the view rectangle; children of the
+// strip go into getInnerContainer().
 class WidgetScrollView : public ScrollView {
   public:
     static RefPtr<WidgetScrollView> create();
@@ -23,28 +22,13 @@ class WidgetScrollView : public ScrollView {
     std::string typeName() const override { return "WidgetScrollView"; }
 
     // --- sizes ------------------------------------------------------------------------------
-    void setContentSize(Size s) override;
-    Size getContentSize() const { return getViewSize(); }
     // Raised to the view size on an axis where it is smaller.
     void setInnerContainerSize(Size s);
-    Size getInnerContainerSize() const { return ScrollView::getContentSize(); }
+    Size getInnerContainerSize() const { return getContainerSize(); }
     Node* getInnerContainer() const { return getContainer(); }
     // The inner container's position in the view (the content offset).
     Vec2 getInnerContainerPosition() const { return getContentOffset(); }
     void setInnerContainerPosition(Vec2 p) { setContentOffset(p); }
-
-    // --- children of the inner container -----------------------------------------------------
-    void addChild(Node* child) { getContainer()->addChild(child); }
-    void addChild(Node* child, int z) { getContainer()->addChild(child, z); }
-    void addChild(Node* child, int z, int tag) { getContainer()->addChild(child, z, tag); }
-    Node* getChildByTag(int tag) const { return getContainer()->getChildByTag(tag); }
-    void removeChild(Node* child, bool cleanup = true) {
-        getContainer()->removeChild(child, cleanup);
-    }
-    void removeChildByTag(int tag, bool cleanup = true) {
-        getContainer()->removeChildByTag(tag, cleanup);
-    }
-    void removeAllChildren(bool cleanup = true) { getContainer()->removeAllChildren(cleanup); }
 
     // --- scrolling to an end ----------------------------------------------------------------
     // Reach the end in `seconds` of stepped time: at constant speed, or slowing down towards
@@ -64,6 +48,8 @@ class WidgetScrollView : public ScrollView {
 
   protected:
     void resized(Size oldView, Size oldContent) override;
+    // The view changed size: the inner container is kept at least as large.
+    void viewResized() override { applyInnerSize(); }
 
   private:
     void scrollTo(Vec2 offset, float seconds, bool attenuated);

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app_work_api.h"
-#include "app/native_entry.h"
+#include "hosts/launch/native_entry.h"
 #include "engine/director/director.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/log.h"

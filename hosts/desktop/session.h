@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/launcher.h"
+#include "hosts/launch/launcher.h"
 #include "engine/audio/audio.h"
 #include "engine/platform/host.h"
 #include "hosts/desktop/options.h"

@@ -1,6 +1,6 @@
 #include "hosts/lib/jni_host.h"
 
-#include "app/modified_utf8.h"
+#include "hosts/launch/modified_utf8.h"
 #include "engine/platform/log.h"
 
 namespace {

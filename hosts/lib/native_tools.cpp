@@ -7,28 +7,23 @@
 #include <memory>
 #include <string>
 
-#include "app/launcher.h"
-#include "app/modified_utf8.h"
-#include "app/native_entry.h"
+#include "hosts/launch/launcher.h"
+#include "hosts/launch/modified_utf8.h"
+#include "hosts/launch/native_entry.h"
 #include "engine/platform/host.h"
 #include "hosts/lib/jni_host.h"
 
-#if __has_include("engine/render/gles_renderer.h")
 #include <EGL/egl.h>
 
 #include "engine/render/gles_renderer.h"
-#define PEBBLOX_HAVE_GLES 1
-#endif
 
 namespace {
 
 constexpr const char* kToolsClass = "com/vellomir/nativetools/AndroidToolsForNative";
 
-#ifdef PEBBLOX_HAVE_GLES
 // Replaced by the next nativeInit, on the thread that owns the context; never destroyed at
 // process exit, when no context is current any more.
 px::GlesRenderer* gRenderer = nullptr;
-#endif
 
 std::string utf8(JNIEnv* env, jstring s) {
     if (!s) return {};
@@ -44,7 +39,6 @@ std::string utf8(JNIEnv* env, jstring s) {
 
 // A renderer for the GL context current on this thread, or nullptr to draw nothing.
 px::Renderer* rendererForThisThread() {
-#ifdef PEBBLOX_HAVE_GLES
     delete gRenderer;
     gRenderer = nullptr;
     if (eglGetCurrentContext() == EGL_NO_CONTEXT) return nullptr;
@@ -52,9 +46,6 @@ px::Renderer* rendererForThisThread() {
     if (!renderer->ok()) return nullptr;
     gRenderer = renderer.release();
     return gRenderer;
-#else
-    return nullptr;
-#endif
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "app/android_play_movie.h"
 #include "app/game_app.h"
 #include "app/global.h"
-#include "app/native_entry.h"
+#include "hosts/launch/native_entry.h"
 #include "tests/app/app_test_support.h"
 
 namespace {

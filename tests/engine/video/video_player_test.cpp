@@ -164,20 +164,20 @@ TEST_F(VideoPlayerTest, PauseHoldsThePictureAndTheClock) {
     auto v = addPlayer("clip.mp4");
     v->play();
     step(18);  // 0.3 s
-    v->pause();
+    v->pausePlayback();
     double at = v->currentTime();
     EXPECT_NEAR(at, 0.3, 1e-4);
     uint64_t version = v->frameTexture()->version();
     auto pixels = v->frameTexture()->pixels();
 
     step(180);
-    EXPECT_TRUE(v->isPaused());
+    EXPECT_TRUE(v->isPlaybackPaused());
     EXPECT_DOUBLE_EQ(v->currentTime(), at);
     EXPECT_EQ(v->frameTexture()->version(), version);
     EXPECT_EQ(v->frameTexture()->pixels(), pixels);
     EXPECT_EQ(count(E::COMPLETED), 0u);
 
-    v->resume();
+    v->resumePlayback();
     int n = stepUntilCompleted();
     ASSERT_GT(n, 0);
     EXPECT_NEAR(18 * kFrame + n * kFrame, v->duration(), kFrame + 1e-6);
@@ -243,7 +243,7 @@ TEST_F(VideoPlayerTest, StopRewindsAndReportsStopped) {
     EXPECT_EQ(v->frameTexture()->pixels(), first);
     step(60);
     EXPECT_EQ(events(), (std::vector<E>{E::PLAYING, E::STOPPED}));
-    v->pause();  // not playing: nothing to pause
+    v->pausePlayback();  // not playing: nothing to pause
     v->stop();
     step();
     EXPECT_EQ(events().size(), 2u);
@@ -414,7 +414,7 @@ TEST_F(VideoPlayerTest, TheSoundTrackFollowsThePlayer) {
     ASSERT_TRUE(mixer.isOpen());
     auto v = addPlayer("long.mp4");
     v->play();
-    v->pause();  // checks below do not depend on how long they take
+    v->pausePlayback();  // checks below do not depend on how long they take
     EXPECT_NEAR(v->soundSeconds(), 4.0, 0.1);
     EXPECT_TRUE(v->isSoundPlaying());
     EXPECT_TRUE(v->isSoundPaused());
@@ -424,7 +424,7 @@ TEST_F(VideoPlayerTest, TheSoundTrackFollowsThePlayer) {
     mixer.resumeAllEffects();
     EXPECT_TRUE(v->isSoundPaused());
 
-    v->resume();
+    v->resumePlayback();
     EXPECT_FALSE(v->isSoundPaused());
     mixer.pauseAllEffects();
     EXPECT_TRUE(v->isSoundPaused()) << "the video's sound pauses with the app";

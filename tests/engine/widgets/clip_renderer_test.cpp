@@ -80,7 +80,7 @@ TEST(ClipRenderer, ScrollViewDrawsOnlyInsideItsRectangle) {
     auto scene = Scene::create();
     auto view = ScrollView::create({400, 300});
     view->setPosition(100, 100);
-    view->setContentSize({1000, 300});
+    view->setContainerSize({1000, 300});
     auto inside = Sprite::createSolid({100, 100}, {255, 0, 0});
     inside->setPosition(150, 150);
     auto across = Sprite::createSolid({100, 100}, {0, 255, 0});

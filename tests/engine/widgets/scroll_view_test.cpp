@@ -30,7 +30,7 @@ struct MapView : ::testing::Test {
     int layerBegan = 0, layerEnded = 0;
 
     void SetUp() override {
-        view->setContentSize({3840, 1280});
+        view->setContainerSize({3840, 1280});
         view->setDirection(ScrollDirection::Horizontal);
         view->setDelegate(&rec);
         auto l = std::make_shared<TouchListener>();
@@ -88,10 +88,10 @@ TEST_F(MapView, OffsetRangeFollowsViewAndContent) {
     };
     for (const auto& c : cases) {
         view->setViewSize(c.view);
-        view->setContentSize(c.content);
+        view->setContainerSize(c.content);
         EXPECT_EQ(view->minContainerOffset(), c.min);
         EXPECT_EQ(view->maxContainerOffset(), Vec2(0, 0));
-        EXPECT_EQ(view->getContentSize(), c.content);
+        EXPECT_EQ(view->getContainerSize(), c.content);
         EXPECT_EQ(view->getViewSize(), c.view);
     }
 }
@@ -123,7 +123,7 @@ TEST_F(MapView, ContainerPlacedDirectlyIsWhereTheFingerStarts) {
 
 TEST_F(MapView, ShrinkingTheContentKeepsTheOffsetInRange) {
     view->setContentOffset({-1800, 0});
-    view->setContentSize({2400, 1280});
+    view->setContainerSize({2400, 1280});
     EXPECT_EQ(view->getContentOffset(), Vec2(-480, 0));
 }
 
@@ -143,7 +143,7 @@ TEST_F(MapView, FingerMovesTheOffsetAlongTheAllowedAxes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         view->setDirection(c.dir);
-        view->setContentSize(c.content);
+        view->setContainerSize(c.content);
         view->setContentOffset({0, 0});
         h.press({1000, 600});
         h.frames(1);

@@ -31,7 +31,7 @@ struct Strip : ::testing::Test {
         for (int n = 1; n <= 8; ++n) {
             auto piece = Sprite::createSolid({200, kSlot}, {255, 255, 255});
             piece->setPosition(150, kSlot * float(n) - kSlot / 2);
-            strip->addChild(piece, 0, n);
+            strip->getInnerContainer()->addChild(piece, 0, n);
         }
         auto l = std::make_shared<TouchListener>();
         l->onBegan = [this](Touch&) {
@@ -53,13 +53,13 @@ TEST_F(Strip, IsPlacedByItsAnchorAndHoldsChildrenInTheInnerContainer) {
     EXPECT_EQ(strip->getBoundingBox(), Rect(1520, 225, 300, 750));
     EXPECT_EQ(strip->getInnerContainerSize(), Size(300, kSlot * 8));
     EXPECT_EQ(strip->getInnerContainer()->getChildrenCount(), 8u);
-    Node* piece = strip->getChildByTag(3);
+    Node* piece = strip->getInnerContainer()->getChildByTag(3);
     ASSERT_NE(piece, nullptr);
     EXPECT_EQ(piece->getParent(), strip->getInnerContainer());
     EXPECT_EQ(strip->getDirection(), ScrollDirection::Vertical);
     EXPECT_FALSE(strip->isScrollBarEnabled());
-    strip->removeChildByTag(3);
-    EXPECT_EQ(strip->getChildByTag(3), nullptr);
+    strip->getInnerContainer()->removeChildByTag(3);
+    EXPECT_EQ(strip->getInnerContainer()->getChildByTag(3), nullptr);
     EXPECT_EQ(strip->getInnerContainer()->getChildrenCount(), 7u);
 }
 
@@ -219,7 +219,7 @@ TEST_F(Strip, PointsConvertIntoTheInnerContainerForPicking) {
     EXPECT_EQ(p, Vec2(150, 100));
     Node* hit = nullptr;
     for (int n = 1; n <= 8; ++n) {
-        Node* piece = strip->getChildByTag(n);
+        Node* piece = strip->getInnerContainer()->getChildByTag(n);
         if (piece && piece->getBoundingBox().containsPoint(p)) hit = piece;
     }
     ASSERT_NE(hit, nullptr);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/modified_utf8.h"
+#include "hosts/launch/modified_utf8.h"
 
 namespace {
 

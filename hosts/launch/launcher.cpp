@@ -1,4 +1,4 @@
-#include "app/launcher.h"
+#include "hosts/launch/launcher.h"
 
 #include <cerrno>
 #include <cstdlib>

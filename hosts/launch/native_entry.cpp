@@ -1,4 +1,4 @@
-#include "app/native_entry.h"
+#include "hosts/launch/native_entry.h"
 
 #include "app/android_play_movie.h"
 #include "app/map1_share.h"

@@ -1,4 +1,4 @@
-#include "app/application.h"
+#include "engine/director/application.h"
 
 namespace px {
 

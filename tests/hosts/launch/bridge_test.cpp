@@ -7,7 +7,7 @@
 #include "app/app_work_api.h"
 #include "app/game_app.h"
 #include "app/map1_share.h"
-#include "app/native_entry.h"
+#include "hosts/launch/native_entry.h"
 #include "engine/platform/log.h"
 #include "tests/app/app_test_support.h"
 

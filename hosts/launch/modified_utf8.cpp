@@ -1,4 +1,4 @@
-#include "app/modified_utf8.h"
+#include "hosts/launch/modified_utf8.h"
 
 #include <cstdint>
 
