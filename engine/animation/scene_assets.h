@@ -1,0 +1,39 @@
+// What one scene loads at build (sprite-frame atlases, armature files), held so that
+// it is released when the scene dies: first the owner's children go (they hold the pictures),
+// then the atlases and armature files in the order they were added, then every texture no
+// longer in use. A scene declares one as a member and fills it while it builds.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/node.h"
+
+namespace px {
+
+class SceneAssets {
+  public:
+    // `owner` is the layer whose children are let go before the release; it must outlive
+    // this holder (a member of the owner does).
+    explicit SceneAssets(Node* owner) : owner_(owner) {}
+    ~SceneAssets() { release(); }
+    SceneAssets(const SceneAssets&) = delete;
+    SceneAssets& operator=(const SceneAssets&) = delete;
+
+    // Adds an atlas to the sprite-frame cache; false (with the cache's log line) when it
+    // could not be read. Held either way, so that a partial load is released too.
+    bool addAtlas(const std::string& plistPath);
+    // Adds an armature export to the armature manager.
+    bool addArmature(const std::string& path);
+    // Releases everything now (the destructor does this too); the holder can be filled again.
+    void release();
+
+    const std::vector<std::string>& atlases() const { return atlases_; }
+    const std::vector<std::string>& armatures() const { return armatures_; }
+
+  private:
+    Node* owner_;
+    std::vector<std::string> atlases_;
+    std::vector<std::string> armatures_;
+};
+
+}  // namespace px
