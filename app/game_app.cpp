@@ -6,6 +6,7 @@
 #include "engine/core/sprite.h"
 #include "engine/director/director.h"
 #include "engine/platform/log.h"
+#include "engine/storage/store.h"
 
 #include "navigation/main_scene.h"
 
@@ -57,6 +58,9 @@ void GameApp::applicationDidEnterBackground() {
     px::AudioPlayer& audio = px::AudioPlayer::current();
     audio.pauseBackgroundMusic();
     audio.pauseAllEffects();
+    // Values whose write failed get another chance to become durable before the process
+    // may be ended in the background.
+    if (px::Store* store = px::Store::current()) store->flush();
 }
 
 void GameApp::applicationWillEnterForeground() {

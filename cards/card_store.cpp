@@ -18,8 +18,7 @@ bool writeTrue(const std::string& key) {
         px::log("cards: no store to keep \"%s\"", key.c_str());
         return false;
     }
-    store->setBool(key, true);
-    return store->isPersistent();
+    return store->setBool(key, true);
 }
 
 }  // namespace

@@ -38,7 +38,14 @@ std::filesystem::path Store::defaultPath() {
     return base / "pebblox" / "store.sqlite";
 }
 
-Store::Store(std::filesystem::path file) : path_(std::move(file)) {
+Store::Store(std::filesystem::path file) : Store(std::move(file), nullptr) {}
+
+Store::Store(std::filesystem::path file, const char* vfsName)
+    : path_(std::move(file)), vfs_(vfsName) {
+    openOrReplace();
+}
+
+void Store::openOrReplace() {
     if (open()) return;
     // The file exists but cannot be used: move it aside and start a fresh store.
     std::error_code ec;
@@ -57,7 +64,8 @@ Store::Store(std::filesystem::path file) : path_(std::move(file)) {
                     sideAside += suffix;
                     std::filesystem::rename(side, sideAside, ec);
                 }
-                log("store: %s is unreadable or corrupt; moved it to %s and started a fresh store",
+                log("store: %s is unreadable, corrupt or not a store of ours; moved it to %s and "
+                    "started a fresh store",
                     path_.c_str(), aside.c_str());
             }
             break;
@@ -80,7 +88,7 @@ bool Store::open() {
     std::error_code ec;
     if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs_) !=
         SQLITE_OK) {
         if (db) sqlite3_close(db);
         return false;
@@ -92,8 +100,25 @@ bool Store::open() {
               sqlite3_step(st) == SQLITE_ROW &&
               std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
     sqlite3_finalize(st);
+    if (ok && sqlite3_db_readonly(db, "main") == 1) {
+        // Readable but not writable: keep what it holds; every write reports its failure.
+        log("store: %s is read-only; new values are kept for this session only", path_.c_str());
+        db_ = db;
+        return true;
+    }
     ok = ok && exec(db, "PRAGMA journal_mode=WAL") && exec(db, "PRAGMA synchronous=FULL") &&
          exec(db, "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, value TEXT NOT NULL)");
+    // A table of another shape (another program's, an older version's) is not ours to write
+    // into: both of our statements must compile against it, and its key must be unique.
+    for (const char* sql : {"SELECT value FROM kv WHERE key = ?1",
+                            "INSERT INTO kv (key, value) VALUES (?1, ?2) "
+                            "ON CONFLICT(key) DO UPDATE SET value = excluded.value"}) {
+        if (!ok) break;
+        sqlite3_stmt* probe = nullptr;
+        ok = sqlite3_prepare_v2(db, sql, -1, &probe, nullptr) == SQLITE_OK;
+        sqlite3_finalize(probe);
+        if (!ok) log("store: %s holds a table \"kv\" of another shape", path_.c_str());
+    }
     if (!ok) {
         sqlite3_close(db);
         return false;
@@ -120,12 +145,8 @@ std::optional<std::string> Store::read(const std::string& key) const {
     return out;
 }
 
-void Store::write(const std::string& key, const std::string& value) {
-    if (!db_) {
-        memory_[key] = value;
-        if (onWrite) onWrite(key, value);
-        return;
-    }
+bool Store::put(const std::string& key, const std::string& value) {
+    if (!db_) return false;
     sqlite3_stmt* st = nullptr;
     bool ok = sqlite3_prepare_v2(db_,
                                  "INSERT INTO kv (key, value) VALUES (?1, ?2) "
@@ -137,13 +158,31 @@ void Store::write(const std::string& key, const std::string& value) {
         ok = sqlite3_step(st) == SQLITE_DONE;
     }
     sqlite3_finalize(st);
-    if (!ok) {
+    if (!ok)
         log("store: writing %s to %s failed: %s", key.c_str(), path_.c_str(), sqlite3_errmsg(db_));
-        memory_[key] = value;
-    } else {
+    return ok;
+}
+
+bool Store::write(const std::string& key, const std::string& value) {
+    // Earlier values still waiting go first, so that the file never holds a newer value
+    // beside an older one that was lost.
+    flush();
+    bool durable = put(key, value);
+    if (durable)
         memory_.erase(key);
-    }
+    else
+        memory_[key] = value;
     if (onWrite) onWrite(key, value);
+    return durable;
+}
+
+bool Store::flush() {
+    if (!db_) return memory_.empty();
+    for (auto it = memory_.begin(); it != memory_.end();) {
+        if (!put(it->first, it->second)) return false;
+        it = memory_.erase(it);
+    }
+    return true;
 }
 
 bool Store::has(const std::string& key) const {
@@ -155,8 +194,8 @@ bool Store::getBool(const std::string& key, bool def) const {
     if (!v) return def;
     return *v == "true" || *v == "1";
 }
-void Store::setBool(const std::string& key, bool value) {
-    write(key, value ? "true" : "false");
+bool Store::setBool(const std::string& key, bool value) {
+    return write(key, value ? "true" : "false");
 }
 
 int Store::getInt(const std::string& key, int def) const {
@@ -166,16 +205,16 @@ int Store::getInt(const std::string& key, int def) const {
     long n = std::strtol(v->c_str(), &end, 10);
     return end && *end == '\0' && !v->empty() ? int(n) : def;
 }
-void Store::setInt(const std::string& key, int value) {
-    write(key, std::to_string(value));
+bool Store::setInt(const std::string& key, int value) {
+    return write(key, std::to_string(value));
 }
 
 std::string Store::getString(const std::string& key, const std::string& def) const {
     auto v = read(key);
     return v ? *v : def;
 }
-void Store::setString(const std::string& key, const std::string& value) {
-    write(key, value);
+bool Store::setString(const std::string& key, const std::string& value) {
+    return write(key, value);
 }
 
 }  // namespace px
