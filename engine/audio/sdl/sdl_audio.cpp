@@ -181,19 +181,31 @@ Mix_Chunk* SdlAudio::loadChunk(const std::string& path) {
         it->second.lastUse = ++useCounter_;
         return it->second.chunk;
     }
+    // A file that failed once is not read again; each play still says why it is silent.
+    if (auto bad = unplayable_.find(path); bad != unplayable_.end()) {
+        log("audio: cannot play sound '%s': %s", path.c_str(), bad->second.c_str());
+        return nullptr;
+    }
     std::string file, reason;
     if (!findMediaFile(path, file, reason)) {
         log("audio: cannot play sound '%s': %s", path.c_str(), reason.c_str());
+        unplayable_[path] = reason;
         return nullptr;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+    // The stream is ours to close: the mixer's own closing on a failed decode leaks.
+    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+    if (rw) SDL_RWclose(rw);
     if (!chunk) {
-        log("audio: cannot play sound '%s': %s", path.c_str(), Mix_GetError());
+        std::string why = Mix_GetError();
+        log("audio: cannot play sound '%s': %s", path.c_str(), why.c_str());
+        unplayable_[path] = why;
         return nullptr;
     }
     if (chunk->alen == 0) {
         Mix_FreeChunk(chunk);
         log("audio: cannot play sound '%s': no audio in the file", path.c_str());
+        unplayable_[path] = "no audio in the file";
         return nullptr;
     }
     chunks_.emplace(path, Cached{chunk, ++useCounter_});
@@ -235,6 +247,7 @@ void SdlAudio::setEffectCacheLimit(size_t bytes) {
 }
 
 void SdlAudio::unloadEffect(const std::string& path) {
+    unplayable_.erase(path);  // the next play reads the file again
     auto it = chunks_.find(path);
     if (it == chunks_.end() || isChunkPlaying(it->second.chunk)) return;
     freeCached(it);

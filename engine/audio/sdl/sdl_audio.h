@@ -139,6 +139,8 @@ class SdlAudio : public AudioPlayer, public AudioEngine2 {
     void trimCache(const Mix_Chunk* keep);
 
     std::unordered_map<std::string, Cached> chunks_;
+    // Sounds that could not be loaded, with the reason; not read again until unloaded.
+    std::unordered_map<std::string, std::string> unplayable_;
     size_t cachedBytes_ = 0;
     size_t cacheLimit_ = size_t(64) << 20;
     uint64_t useCounter_ = 0;

@@ -5,6 +5,7 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -173,6 +174,21 @@ TEST_F(SdlAudioTest, BadFilesFailWithOneLogLineEach) {
     EXPECT_EQ(audio_->cachedEffectCount(), 0u) << "failures are not cached";
     // The backend still works afterwards.
     EXPECT_NE(audio_->playEffect("tone.mp3", true), 0u);
+}
+
+// A bad sound is read once: later plays answer from what the first one found (the mixer's
+// failed decode is not repeated, nor the leak it had), until the sound is unloaded.
+TEST_F(SdlAudioTest, ASoundThatFailedToLoadIsNotReadAgainUntilUnloaded) {
+    test::writeFile("mended.mp3", "not a sound");
+    EXPECT_EQ(audio_->playEffect("mended.mp3"), 0u);
+    // Mended on disk: still silent, and still reported, until unloaded.
+    std::filesystem::copy_file(test::fixtureDir() / "tone.mp3", test::fixtureDir() / "mended.mp3",
+                               std::filesystem::copy_options::overwrite_existing);
+    lines_.clear();
+    EXPECT_EQ(audio_->playEffect("mended.mp3"), 0u);
+    EXPECT_EQ(linesWith("'mended.mp3'"), 1);
+    audio_->unloadEffect("mended.mp3");
+    EXPECT_NE(audio_->playEffect("mended.mp3"), 0u);
 }
 
 // --- effects -----------------------------------------------------------------------------
