@@ -40,7 +40,18 @@ bool parseNumber(const std::string& word, double& out) {
     if (word.empty()) return false;
     char* end = nullptr;
     out = std::strtod(word.c_str(), &end);
-    return end && *end == '\0' && std::isfinite(out);
+    // The number must fill the whole word: a NUL inside it ends the C string, not the word.
+    return end == word.c_str() + word.size() && std::isfinite(out);
+}
+
+// A word as an error message quotes it: at most a short prefix, so that a huge word gives a
+// short line.
+std::string quoted(const std::string& word) {
+    constexpr size_t kMax = 40;
+    std::string shown = word.size() <= kMax ? word : word.substr(0, kMax) + "...";
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    return "'" + shown + "'";
 }
 
 bool safeShotName(const std::string& name) {
@@ -82,13 +93,13 @@ Script parseScript(const std::string& text) {
         };
         auto it = shapes().find(w[0]);
         if (it == shapes().end()) {
-            fail("unknown command '" + w[0] + "'");
+            fail("unknown command " + quoted(w[0]));
             continue;
         }
         const Shape& shape = it->second;
         size_t wanted = size_t(shape.numbers) + (shape.text ? 1 : 0);
         if (w.size() - 1 != wanted) {
-            fail("'" + w[0] + "' takes " + std::to_string(wanted) + " argument" +
+            fail(quoted(w[0]) + " takes " + std::to_string(wanted) + " argument" +
                  (wanted == 1 ? "" : "s") + ", got " + std::to_string(w.size() - 1));
             continue;
         }
@@ -97,7 +108,7 @@ Script parseScript(const std::string& text) {
         for (int i = 0; i < shape.numbers; ++i) {
             double v;
             if (!parseNumber(w[size_t(i) + 1], v)) {
-                fail("'" + w[size_t(i) + 1] + "' is not a number");
+                fail(quoted(w[size_t(i) + 1]) + " is not a number");
                 good = false;
                 break;
             }
@@ -106,7 +117,7 @@ Script parseScript(const std::string& text) {
         if (!good) continue;
         if (shape.text) cmd.text = w[1];
         if (cmd.op == ScriptOp::KeyBack && cmd.text != "back") {
-            fail("unknown key '" + cmd.text + "' (only 'back')");
+            fail("unknown key " + quoted(cmd.text) + " (only 'back')");
             continue;
         }
         if ((cmd.op == ScriptOp::Wait || cmd.op == ScriptOp::Drag) && cmd.numbers.back() < 0) {
@@ -128,7 +139,7 @@ Script parseScript(const std::string& text) {
             continue;
         }
         if (cmd.op == ScriptOp::Shot && !safeShotName(cmd.text)) {
-            fail("shot name '" + cmd.text + "' must be letters, digits, '-', '_' or '.'");
+            fail("shot name " + quoted(cmd.text) + " must be letters, digits, '-', '_' or '.'");
             continue;
         }
         script.commands.push_back(std::move(cmd));

@@ -111,6 +111,27 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"movie-end now", "takes 0 arguments"}),
     [](const auto& info) { return lineName(info.param.line, info.index); });
 
+// A NUL inside a word is part of the word: "960<NUL>XYZ" is no more a number than "960XYZ".
+TEST(Script, ANulInsideANumberMakesItNoNumber) {
+    for (std::string line : {std::string("tap 960\0XYZ 420", 16), std::string("wait 1\0", 7)}) {
+        Script s = parseScript(line + "\n");
+        EXPECT_TRUE(s.commands.empty()) << formatCommand(s.commands.front());
+        ASSERT_EQ(s.errors.size(), 1u);
+        EXPECT_NE(s.errors[0].message.find("is not a number"), std::string::npos);
+    }
+}
+
+// A message quotes only the start of a huge word.
+TEST(Script, AHugeWordIsQuotedShort) {
+    const std::string huge(10'000'000, '7');
+    for (std::string line : {"wait " + huge + "x", huge, "key " + huge, "shot /" + huge}) {
+        Script s = parseScript(line + "\n");
+        ASSERT_EQ(s.errors.size(), 1u);
+        EXPECT_LT(s.errors[0].message.size(), 200u);
+        EXPECT_NE(s.errors[0].message.find("7777..."), std::string::npos) << s.errors[0].message;
+    }
+}
+
 TEST(Script, ReportsEveryBadLineAndKeepsLineNumbers) {
     Script s = parseScript("tap 1 2\nbogus\nwait x\nwait 2\n");
     ASSERT_EQ(s.errors.size(), 2u);
