@@ -1,23 +1,5 @@
-// STUB scenes until the games land: empty layers with the operations the album calls.
-#include "games/popcorn_scene.h"
+// STUB scene until the shadow game lands: an empty layer with the operations the album calls.
 #include "games/shadow_scene.h"
-
-px::RefPtr<px::Scene> PopcornScene::createScene() {
-    auto scene = px::Scene::create();
-    if (auto layer = create()) scene->addChild(layer);
-    return scene;
-}
-px::RefPtr<PopcornScene> PopcornScene::create() {
-    auto layer = px::make<PopcornScene>();
-    if (!layer->init()) return nullptr;
-    return layer;
-}
-bool PopcornScene::init() {
-    return true;
-}
-void PopcornScene::updateCustom(float) {}
-void PopcornScene::setVideoShow() {}
-void PopcornScene::setVideoHidden() {}
 
 px::RefPtr<px::Scene> ShadowScene::createScene(int theme) {
     auto scene = px::Scene::create();
