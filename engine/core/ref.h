@@ -6,6 +6,18 @@
 
 namespace px {
 
+namespace detail {
+// Shared by an object and its weak handles: says whether the object still lives. Counted by
+// the handles and by the object itself, so it outlives whichever goes last.
+struct WeakControl {
+    int32_t holders = 1;  // the object's own hold
+    bool alive = true;
+    void hold() { ++holders; }
+    // Out of line: frees the block when the last holder goes.
+    void drop();
+};
+}  // namespace detail
+
 // Base of every reference-counted engine object. Starts with a count of 0; the first
 // RefPtr that takes it raises the count to 1. Not thread-safe: game-loop thread only.
 class Ref {
@@ -13,17 +25,36 @@ class Ref {
     Ref() = default;
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
-    virtual ~Ref() = default;
+    virtual ~Ref() { expireWeakRefs(); }
 
     void retain() { ++refs_; }
     void release() {
         assert(refs_ > 0 && "release of an object with no references");
-        if (--refs_ == 0) delete this;
+        if (--refs_ == 0) {
+            // Weak handles answer null before any destructor runs, so a destructor that
+            // reaches back through a handle (a callback, a registry) never sees a dying node.
+            expireWeakRefs();
+            delete this;
+        }
     }
     int32_t referenceCount() const { return refs_; }
 
+    // The control block of this object's weak handles, made on first use (engine/core/weak_ref.h).
+    detail::WeakControl* weakControl() {
+        if (!weak_) weak_ = new detail::WeakControl;
+        return weak_;
+    }
+
   private:
+    void expireWeakRefs() {
+        if (weak_) {
+            weak_->alive = false;
+            std::exchange(weak_, nullptr)->drop();
+        }
+    }
+
     int32_t refs_ = 0;
+    detail::WeakControl* weak_ = nullptr;
 };
 
 // Owning smart pointer for Ref-derived objects.

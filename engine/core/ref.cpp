@@ -1,0 +1,9 @@
+#include "engine/core/ref.h"
+
+namespace px::detail {
+
+void WeakControl::drop() {
+    if (--holders == 0) delete this;
+}
+
+}  // namespace px::detail
