@@ -1,7 +1,9 @@
 // What one scene loads at build (sprite-frame atlases, armature files), held so that
 // it is released when the scene dies: first the owner's children go (they hold the pictures),
 // then the atlases and armature files in the order they were added, then every texture no
-// longer in use. A scene declares one as a member and fills it while it builds.
+// longer in use. A scene declares one as a member and fills it while it builds. A file that
+// another live holder also holds (the next scene is built before the old one dies) stays in
+// its cache until the last holder lets it go.
 #pragma once
 #include <string>
 #include <vector>
