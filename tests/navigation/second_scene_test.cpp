@@ -354,6 +354,7 @@ TEST_F(SecondSceneTest, MiddleWorldOpensMapOneThroughLoadingAndMapBackReturns) {
 
     h->advance(1.05);
     ASSERT_NE(layerAs<MapScene1>(), nullptr);
+    h->advance(0.5);  // the map's buttons wait half a second
     h->tap({100, 1200});
     h->frames(1);
     SecondScene* back = layerAs<SecondScene>();

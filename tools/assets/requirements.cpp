@@ -215,6 +215,7 @@ const std::vector<std::string>& sounds() {
                          "qiaoqiaoban.mp3", "huati.mp3", "penquan.mp3", "shangchang.mp3"});
         add(kMap2Audio, {"sceneBg2.mp3", "turn.mp3", "click.mp3", "guodong.mp3", "mianbao.mp3",
                          "hanbao.mp3", "ear.mp3"});
+        add("res/second_scene/audio/scene3/", {"sceneBg3.mp3", "tap.mp3"});
         add(kPopcornAudio, {"popBg.mp3", "popRock.mp3", "popOut.mp3", "progress.mp3",
                             "tongRock.mp3", "celebrate.mp3"});
         add(kShadowAudio,

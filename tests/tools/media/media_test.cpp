@@ -98,8 +98,8 @@ void writeCardList(const fs::path& root, const std::vector<std::vector<std::stri
 }  // namespace
 
 TEST(MediaCatalog, CoversTheInventory) {
-    EXPECT_EQ(musicTracks().size(), 8u);
-    EXPECT_EQ(effects().size(), 40u);
+    EXPECT_EQ(musicTracks().size(), 9u);
+    EXPECT_EQ(effects().size(), 41u);
     int pack = 0, host = 0;
     for (const auto& l : voiceLines()) (l.host ? host : pack)++;
     EXPECT_EQ(pack, 14);  // 7 voice pairs
