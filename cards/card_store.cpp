@@ -46,6 +46,14 @@ std::optional<std::string> visitKeyForTheme(int theme) {
     }
 }
 
+std::string brightFrameName(int n) {
+    return "kp_bright_" + std::to_string(n) + ".png";
+}
+
+std::string darkFrameName(int n) {
+    return "kp_dark_" + std::to_string(n) + ".png";
+}
+
 bool isCardCollected(int n) {
     auto key = cardKey(n);
     return key && read(*key);

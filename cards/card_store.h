@@ -23,6 +23,14 @@ std::optional<int> cardForTheme(int theme);
 std::optional<std::string> visitKeyForTheme(int theme);
 inline constexpr const char* kShareKey = "isShare";
 
+// The card pictures: sprite frames of two atlases, one for collected cards and one for the
+// others. The maps load both, the games the bright one; the album shows them.
+inline constexpr const char* kBrightAtlas = "res/game_card/image/brightPlist.plist";
+inline constexpr const char* kDarkAtlas = "res/game_card/image/darkPlist.plist";
+// "kp_bright_%d.png" / "kp_dark_%d.png".
+std::string brightFrameName(int n);
+std::string darkFrameName(int n);
+
 // Reads through the engine's store (false with no store or when absent).
 bool isCardCollected(int n);
 bool isThemeVisited(int theme);
