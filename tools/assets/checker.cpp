@@ -9,9 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#ifdef PEBBLOX_ASSETS_HAVE_MEDIA
 #include "tools/assets/media/media.h"
-#endif
 
 namespace assets {
 
@@ -813,9 +811,7 @@ void Checker::checkAll() {
     for (const auto& s : req::sounds()) exists(s, "sound");
     for (const auto& v : req::videos()) exists(v, "video");
     for (const auto& f : req::fonts()) exists(f, "font");
-#ifdef PEBBLOX_ASSETS_HAVE_MEDIA
     checkMedia(root_, problems_);
-#endif
 }
 
 }  // namespace assets

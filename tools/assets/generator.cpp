@@ -9,9 +9,7 @@
 #include <cstdio>
 #include <thread>
 
-#ifdef PEBBLOX_ASSETS_HAVE_MEDIA
 #include "tools/assets/media/media.h"
-#endif
 
 namespace assets {
 
@@ -81,14 +79,12 @@ bool generate(const GenerateOptions& options, Progress& progress,
             writeContactSheet(options.root, options.sheetDir, progress, std::max(1, threads / 2),
                               errors);
         });
-#ifdef PEBBLOX_ASSETS_HAVE_MEDIA
     if (options.media) {
         fs::path host =
             options.hostDir.empty() ? options.root.parent_path() / "host" : options.hostDir;
         fs::create_directories(host, ec);
         generateMedia(options.root, host, progress);
     }
-#endif
     if (sheet.joinable()) sheet.join();
     return errors.empty();
 }
