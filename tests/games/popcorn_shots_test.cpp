@@ -1,0 +1,91 @@
+// Screenshots of the popcorn game for looking at, not for checking: during play, at the
+// finale and through the reward, at 4:3, 3:2 and 16:9. Disabled in the test run; take them
+// from the build directory with
+//   PEBBLOX_SHOTS_DIR=/tmp/shots/popcorn tests/games_tests --gtest_also_run_disabled_tests
+//   --gtest_filter='*PopcornShots*'
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/render/egl_surfaceless_context.h"
+#include "engine/render/gles_renderer.h"
+#include "engine/render/screenshot.h"
+#include "engine/resources/file_system.h"
+#include "games/popcorn_scene.h"
+#include "tests/navigation/game_fixture.h"
+
+namespace pebblox_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PopcornShots : public GameTest {};
+
+TEST_F(PopcornShots, DISABLED_PlayFinaleAndReward) {
+    const char* build = std::getenv("PEBBLOX_BUILD_DIR");
+    fs::path pack = (build ? fs::path(build) : fs::current_path()) / "assets";
+    if (!fs::exists(pack / "res")) GTEST_SKIP() << "no asset pack in " << pack;
+    px::FileSystem::setAssetRoot(pack.string());
+    const char* env = std::getenv("PEBBLOX_SHOTS_DIR");
+    const fs::path dir = env ? env : "/tmp/shots/popcorn";
+    fs::create_directories(dir);
+    std::string error;
+    auto context = px::EglSurfacelessContext::create(&error);
+    if (!context) GTEST_SKIP() << error;
+    px::GlesRenderer renderer;
+    ASSERT_TRUE(renderer.ok()) << renderer.error();
+
+    struct Frame {
+        const char* name;
+        int w, h;
+    };
+    for (Frame f : {Frame{"4x3", 1024, 768}, Frame{"3x2", 1152, 768}, Frame{"16x9", 1366, 768}}) {
+        px::HarnessOptions o;
+        o.frameWidth = f.w;
+        o.frameHeight = f.h;
+        h.reset();
+        boot(o);
+        start(PopcornScene::createScene());
+        auto* game = layerAs<PopcornScene>();
+        auto shot = [&](const std::string& step) {
+            const std::string file = (dir / (std::string(f.name) + "-" + step + ".png")).string();
+            EXPECT_TRUE(px::writeScreenshot(renderer, *h->scene(), f.w, f.h, file, &error))
+                << error;
+        };
+        h->advance(0.5);
+        shot("1-intro");
+        h->advance(3.0);
+        // Tap hovering pieces until the bucket is nearly full, shooting along the way.
+        int taps = 0;
+        while (game->landedCount < PopcornScene::kFullBucket) {
+            for (const auto& piece : game->pieces) {
+                px::Sprite* p = piece.sprite;
+                if (!game->landedPieces.count(p) && p->getPositionY() > 600 &&
+                    p->getNumberOfRunningActions() > 0 && p->getScale() > 0.5f) {
+                    h->tap(centreOf(p));
+                    ++taps;
+                    break;
+                }
+            }
+            h->advance(0.25);
+            if (taps == 6) shot("2-play");
+            if (game->landedCount == 35) shot("3-filling");
+        }
+        h->advance(2.3);
+        shot("4-finale-jump");
+        h->advance(1.2);
+        shot("5-particles");
+        for (int i = 0; i < 60 && !h->findByType("VideoPlayer"); ++i) h->advance(0.1);
+        h->advance(0.05);
+        shot("6-video");
+        for (int i = 0; i < 100 && !game->getChildByTag(100); ++i) h->advance(0.1);
+        h->advance(0.3);
+        shot("7-award");
+        h->advance(2.0);
+        shot("8-card-flies");
+        h->advance(2.0);
+        shot("9-rest");
+    }
+}
+
+}  // namespace
+}  // namespace pebblox_test
