@@ -70,20 +70,25 @@ TEST_F(PopcornShots, DISABLED_PlayFinaleAndReward) {
             if (taps == 6) shot("2-play");
             if (game->landedCount == 35) shot("3-filling");
         }
-        h->advance(2.3);
+        h->advance(2.5);
         shot("4-finale-jump");
-        h->advance(1.2);
+        h->advance(2.3);
         shot("5-particles");
-        for (int i = 0; i < 60 && !h->findByType("VideoPlayer"); ++i) h->advance(0.1);
-        h->advance(0.05);
-        shot("6-video");
+        h->advance(2.0);
+        shot("6-cheer");
+        using State = games::RewardSequence::State;
+        for (int i = 0; i < 100 && game->reward.state() != State::Photo; ++i) h->advance(0.1);
+        shot("7-photo");
+        for (int i = 0; i < 100 && game->reward.state() != State::Playing; ++i) h->advance(0.1);
+        h->advance(1.5);
+        shot("8-video");
         for (int i = 0; i < 100 && !game->getChildByTag(100); ++i) h->advance(0.1);
         h->advance(0.3);
-        shot("7-award");
+        shot("9-award");
+        h->advance(2.2);
+        shot("10-card-flies");
         h->advance(2.0);
-        shot("8-card-flies");
-        h->advance(2.0);
-        shot("9-rest");
+        shot("11-rest");
     }
 }
 

@@ -212,6 +212,8 @@ TEST_F(PopcornTest, APieceTappedWhileHoveringNeverLands) {
     h->advance(0.5);
     px::Sprite* tapped = game->pieces[0].sprite;
     px::Sprite* kept = game->pieces[1].sprite;
+    // Overlapping pieces: the one made first is hit, whatever their addresses.
+    kept->setPosition(tapped->getPosition());
     h->tap(centreOf(tapped));
     EXPECT_EQ(game->livePieces, 2);
     ASSERT_EQ(game->pieces.size(), 3u);
@@ -368,6 +370,12 @@ TEST_F(PopcornTest, BackLeavesForMap1AsAReturn) {
     h->advance(0.1);
     EXPECT_EQ(h->layer()->typeName(), "MapScene1");
     EXPECT_EQ(Global::getInstance()->getMapEnterType(), ENTER_RETURN);
+    // The game's atlas, armature and pictures went with it.
+    EXPECT_FALSE(
+        px::SpriteFrameCache::current().isAtlasLoaded("res/game_popcorn/image/popcornList.plist"));
+    EXPECT_FALSE(px::ArmatureDataManager::current().isFileLoaded(
+        "res/game_popcorn/image/xiaoshoutishi.ExportJson"));
+    EXPECT_EQ(cachedUnder("res/game_popcorn/"), 0u);
     EXPECT_TRUE(std::any_of(h->audio().calls().begin(), h->audio().calls().end(),
                             [](const px::AudioCall& c) { return c.op == "stopBackgroundMusic"; }));
 }
