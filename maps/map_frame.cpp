@@ -1,6 +1,7 @@
 #include "maps/map_frame.h"
 
 #include <cmath>
+#include <set>
 
 #include "app/app_work_api.h"
 #include "app/global.h"
@@ -130,13 +131,18 @@ void MapFrame::readLayout() {
     }
     const px::ValueMap& root = file.value.asDict();
     auto& frames = px::SpriteFrameCache::current();
+    std::set<int> reported;  // tags of items already named in a log line
+    bool missingGroup = false;
+    std::vector<int> required;
     for (const LayoutGroup& group : data_.groups) {
         const px::Value* list = root.find(group.name);
         if (!list || !list->isArray()) {
+            missingGroup = true;
             px::log("%s: layout '%s' has no group \"%s\"; the map goes on without it", data_.name,
                     path.c_str(), group.name);
             continue;
         }
+        required.insert(required.end(), group.tags.begin(), group.tags.end());
         int index = -1;
         for (const px::Value& entry : list->asArray()) {
             ++index;
@@ -154,6 +160,7 @@ void MapFrame::readLayout() {
             if (!image || image->empty())
                 missing += std::string(missing.empty() ? "" : ", ") + "\"image\"";
             if (!missing.empty()) {
+                if (it.at("tag").toInteger()) reported.insert(values[2]);
                 px::log("%s: layout '%s' group \"%s\" item %d lacks %s; left out", data_.name,
                         path.c_str(), group.name, index, missing.c_str());
                 continue;
@@ -172,7 +179,10 @@ void MapFrame::readLayout() {
                 sprite = pictureOrNothing(data_.imageDir + *image,
                                           "layout item tag " + std::to_string(tag));
             }
-            if (!sprite) continue;
+            if (!sprite) {
+                reported.insert(tag);
+                continue;
+            }
             sprite->setAnchorPoint({0.5f, 0});
             sprite->setPosition(float(values[0]), float(values[1]));
             sprite->setScale(group.startScale);
@@ -180,9 +190,13 @@ void MapFrame::readLayout() {
             content()->addChild(sprite, values[3], tag);
         }
     }
+    // A missing group was reported already; tags that may sit in any group are then unknown.
+    if (!missingGroup)
+        required.insert(required.end(), data_.requiredTags.begin(), data_.requiredTags.end());
     std::string absent;
-    for (int tag : data_.requiredTags)
-        if (!item(tag)) absent += (absent.empty() ? "" : ", ") + std::to_string(tag);
+    for (int tag : required)
+        if (!item(tag) && !reported.count(tag))
+            absent += (absent.empty() ? "" : ", ") + std::to_string(tag);
     if (!absent.empty())
         px::log("%s: layout '%s' lacks the items tagged %s; the map goes on without them",
                 data_.name, path.c_str(), absent.c_str());

@@ -17,6 +17,7 @@ struct LayoutGroup {
     const char* name;
     bool fromAtlas;
     float startScale;
+    std::vector<int> tags;  // the tags of this group that the map's steps name
 };
 
 // A picture on the layer (not in the scrolled content) that follows the scroll more slowly:
@@ -79,7 +80,7 @@ struct MapData {
     bool menuGuard;                 // buttons wait for isMenuReady and a closed album
     int albumMode;                  // 0: the card button opens nothing
     int scrollTag;                  // tag of the scroll view in the layer
-    std::vector<int> requiredTags;  // tags the map's steps name
+    std::vector<int> requiredTags;  // tags the steps name that may be in any group (map 3)
 };
 
 class MapFrame : public MapLayer, public px::ScrollViewDelegate {

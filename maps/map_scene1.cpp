@@ -14,7 +14,7 @@
 #include "games/shadow_scene.h"
 #include "parents/share_layer.h"
 
-MapScene1* _mapLayer1 = nullptr;
+px::WeakRef<MapScene1> _mapLayer1;
 SavedScroll MapScene1::saved;
 
 namespace {
@@ -37,7 +37,9 @@ const MapData& map1() {
         m.background = {187, 255, 226, 255};
         m.atlas = "imagePlist1.plist";
         m.layoutFile = "scene_plist1.plist";
-        m.groups = {{"hillside", false, 1}, {"menu", true, 0}, {"small", true, 0}};
+        m.groups = {{"hillside", false, 1, tags(101, 105)},
+                    {"menu", true, 0, tags(1, 9)},
+                    {"small", true, 0, tags(21, 29)}};
         m.hills = {{"left_hill.png", {0, 0}, -600, 0, 1, 3},
                    {"right_hill.png", {1, 0}, 3240, 0, 1, 3}};
         m.placeRects = {{184, 202, 350, 650},  {765, 567, 90, 130},   {995, 562, 400, 400},
@@ -50,9 +52,6 @@ const MapData& map1() {
         m.menuGuard = true;
         m.albumMode = 1;
         m.scrollTag = MapScene1::kScrollTag;
-        m.requiredTags = tags(101, 105);
-        for (int t : tags(1, 9)) m.requiredTags.push_back(t);
-        for (int t : tags(21, 29)) m.requiredTags.push_back(t);
         return m;
     }();
     return d;
@@ -149,7 +148,7 @@ px::RefPtr<px::Scene> MapScene1::createScene() {
     _mapLayer1 = layer.get();
     // The host's share completion reaches the live layer through this registration.
     setMap1ShareCallback(layer.get(), [] {
-        if (_mapLayer1) _mapLayer1->shareCallback();
+        if (MapScene1* live = _mapLayer1.get()) live->shareCallback();
     });
     return scene;
 }
@@ -163,7 +162,7 @@ px::RefPtr<MapScene1> MapScene1::create() {
 MapScene1::MapScene1() : MapFrame(map1()) {}
 
 MapScene1::~MapScene1() {
-    if (_mapLayer1 == this) _mapLayer1 = nullptr;
+    // _mapLayer1 turns null by itself; the registration goes too, unless a newer layer's.
     clearMap1ShareCallback(this);
 }
 

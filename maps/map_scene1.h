@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "engine/core/weak_ref.h"
 #include "maps/map_frame.h"
 
 class MapScene1 : public MapFrame {
@@ -55,5 +56,5 @@ class MapScene1 : public MapFrame {
     void singerArrives();
 };
 
-// The map-1 layer made by the latest createScene while it lives, else nullptr.
-extern MapScene1* _mapLayer1;
+// The map-1 layer made by the latest createScene; null once that layer is gone.
+extern px::WeakRef<MapScene1> _mapLayer1;

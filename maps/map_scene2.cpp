@@ -27,7 +27,9 @@ const MapData& map2() {
         m.background = {255, 255, 224, 255};
         m.atlas = "imagePlist2.plist";
         m.layoutFile = "scene_plist2.plist";
-        m.groups = {{"hillside", false, 1}, {"menu", true, 0}, {"small", true, 0}};
+        m.groups = {{"hillside", false, 1, {101, 102, 103, 104, 105, 106}},
+                    {"menu", true, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+                    {"small", true, 0, {21, 22, 23, 24, 25, 26}}};
         m.hills = {{"left_hill.png", {0, 0}, -1000, 0, 1, 3},
                    {"right_hill.png", {1, 0}, 3740, 0, 1, 3}};
         m.placeRects = {{252, 772, 500, 350},  {117, 443, 280, 180},  {428, 90, 400, 220},
@@ -40,9 +42,6 @@ const MapData& map2() {
         m.menuGuard = true;
         m.albumMode = 2;
         m.scrollTag = px::kNoTag;
-        for (int t = 101; t <= 106; ++t) m.requiredTags.push_back(t);
-        for (int t = 1; t <= 11; ++t) m.requiredTags.push_back(t);
-        for (int t = 21; t <= 26; ++t) m.requiredTags.push_back(t);
         return m;
     }();
     return d;
