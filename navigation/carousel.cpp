@@ -31,6 +31,8 @@ void Carousel::allSpriteChangeToNum(int step) {
 
 void Carousel::allSpriteMove(float dx) {
     const int step = dx < 0 ? -1 : 1;
+    ++stepsTaken_;
+    followedSinceStep_ = false;
     auto playStep = [this] {
         if (!carouselConfig.stepSound.empty())
             px::AudioPlayer::current().playEffect(carouselConfig.stepSound, false, 1, 0, 1);
@@ -48,6 +50,7 @@ void Carousel::settle(float move, float scale, float reenable) {
         if (!node) continue;
         px::Vec2 slot = slotPositions[size_t(slotIndex[size_t(t - 1)])];
         bool full = slot.x > carouselConfig.fullMin && slot.x < carouselConfig.fullMax;
+        node->stopAllActions();  // a settle still under way gives way to this one
         node->runAction(px::MoveTo::create(move, slot));
         node->runAction(px::ScaleTo::create(scale, full ? 1.0f : carouselConfig.sideScale));
     }
@@ -85,7 +88,9 @@ void Carousel::adjustSpriteScale() {
         px::Node* node = item(t);
         if (!node) continue;
         float x = node->getPositionX();
-        bool full = x >= carouselConfig.restMin && x <= carouselConfig.restMax;
+        bool full = carouselConfig.restEdgesIncluded
+                        ? x >= carouselConfig.restMin && x <= carouselConfig.restMax
+                        : x > carouselConfig.restMin && x < carouselConfig.restMax;
         node->setScale(full ? 1.0f : carouselConfig.sideScale);
     }
 }
@@ -93,6 +98,7 @@ void Carousel::adjustSpriteScale() {
 bool Carousel::carouselTouchBegan(px::Touch& touch) {
     if (!acceptsTouches || carouselLocked) return false;
     touchBeganPoint = localPoint(touch.location);
+    stepsAtTouchBegan_ = stepsTaken_;
     return true;
 }
 
@@ -110,6 +116,7 @@ void Carousel::carouselTouchMoved(px::Touch& touch) {
         return;
     }
     carouselFollowing();
+    followedSinceStep_ = true;
     changeSpritePosition(now.x - lastTouchPoint.x);
 }
 
@@ -117,20 +124,36 @@ void Carousel::carouselTouchEnded(px::Touch& touch) {
     if (carouselLocked) return;
     px::Vec2 end = localPoint(touch.location);
     float d = end.x - touchBeganPoint.x;
+    if (carouselConfig.rearmOnEveryEnd) moveArmed = true;
     if (std::fabs(d) < carouselConfig.tapDistance) {
+        // A tap leaves moveArmed as it is; the finger may have nudged the items a little.
+        const unsigned before = stepsTaken_;
         carouselTap(end);
-    } else if (moveArmed) {
-        snapBack();
-    } else {
-        moveArmed = true;
+        if (!carouselLocked && stepsTaken_ == before && !stepBringsItemsHome() && offSlots())
+            snapBack();
+        return;
     }
+    moveArmed = true;
+    if (!stepBringsItemsHome()) snapBack();
 }
 
 void Carousel::carouselTouchCancelled(px::Touch&) {
     if (carouselLocked) return;
-    if (moveArmed) {
-        snapBack();
-    } else {
-        moveArmed = true;
+    moveArmed = true;
+    if (!stepBringsItemsHome()) snapBack();
+}
+
+bool Carousel::stepBringsItemsHome() const {
+    return touchStepped() && !followedSinceStep_;
+}
+
+bool Carousel::offSlots() const {
+    for (int t = 1; t <= carouselConfig.itemCount; ++t) {
+        px::Node* node = item(t);
+        if (!node) continue;
+        px::Vec2 slot = slotPositions[size_t(slotIndex[size_t(t - 1)])];
+        px::Vec2 at = node->getPosition();
+        if (std::fabs(at.x - slot.x) > 0.01f || std::fabs(at.y - slot.y) > 0.01f) return true;
     }
+    return false;
 }

@@ -31,10 +31,16 @@ struct CarouselConfig {
     float centreX = 0;        // the screen centre, where a dragged item is full size
     float dragDivisor = 960;  // distance from the centre ...
     float dragShrink = 0.2f;  // ... that takes this much off the scale
-    // Item x inside [restMin, restMax] (edges included): full size at rest.
+    // Item x inside [restMin, restMax]: full size at rest. With restEdgesIncluded false the
+    // band is open like the step band, so an item on a slot at the band's edge rests at the size
+    // a step gives it.
     float restMin = 0, restMax = 0;
+    bool restEdgesIncluded = true;
     float stepDistance = 200;  // finger travel that triggers a step
     float tapDistance = 10;    // end within this of the start: a tap
+    // Every touch end re-arms the step (the jigsaw chooser); otherwise only a touch that is
+    // not a tap does.
+    bool rearmOnEveryEnd = false;
 };
 
 // The carousel's state and operations, mixed into the owner layer so that the state lives in
@@ -59,10 +65,17 @@ class Carousel {
 
     bool carouselTouchBegan(px::Touch& touch);
     void carouselTouchMoved(px::Touch& touch);
+    // However the touch ends, the items come to rest on their slots: a step taken during it
+    // already sends them there unless the finger moved them again afterwards; otherwise they
+    // snap back (also after a touch that could only follow the finger because an earlier tap
+    // left the step disarmed, and after a tap that left them off their slots and that the
+    // owner did not take).
     void carouselTouchEnded(px::Touch& touch);
     // A touch taken away by the system: never a tap; the items go back to their slots as
     // after a short drag, and a step taken during it re-arms the next touch.
     void carouselTouchCancelled(px::Touch& touch);
+    // Whether the current (or last) touch triggered a step.
+    bool touchStepped() const { return stepsTaken_ != stepsAtTouchBegan_; }
 
     bool moveArmed = true;
     bool acceptsTouches = false;
@@ -87,6 +100,14 @@ class Carousel {
     px::Node* item(int tag) const;
     void settle(float move, float scale, float reenable);
     px::Vec2 localPoint(px::Vec2 world) const;
+    // Some item is not standing on the slot of its index.
+    bool offSlots() const;
+    // This touch stepped and the finger has not moved the items since: the step's moves
+    // already take them to their slots.
+    bool stepBringsItemsHome() const;
 
     px::Node* carouselOwner;
+    unsigned stepsTaken_ = 0;  // steps so far, to tell whether a touch stepped
+    unsigned stepsAtTouchBegan_ = 0;
+    bool followedSinceStep_ = false;
 };

@@ -158,8 +158,7 @@ TEST_F(CarouselTest, StepThatEndsWhereItBeganIsATapAndDisarmsTheNextDrag) {
     h->advance(0.35);
     const std::vector<int> afterStep = slots();
 
-    // The next touch cannot step: it only follows the finger, and its end re-arms without a
-    // snap-back.
+    // The next touch cannot step: it only follows the finger, and its end re-arms.
     dragBy(900, 300);
     EXPECT_EQ(slots(), afterStep);
     float followed = at(2).x;
@@ -167,8 +166,51 @@ TEST_F(CarouselTest, StepThatEndsWhereItBeganIsATapAndDisarmsTheNextDrag) {
     h->release({1200, 730});
     EXPECT_TRUE(chooser->moveArmed);
     h->advance(0.35);
-    EXPECT_EQ(at(2).x, followed);
     EXPECT_EQ(effectCount(kChange), 1u);
+}
+
+// After the disarming tap above, however the next touch ends, the icons come to rest on their
+// slots at their slot's scale with the shadows shown, and the touch after it steps again.
+TEST_F(CarouselTest, TouchAfterADisarmingTapEndsWithTheIconsOnTheirSlots) {
+    struct Case {
+        float dx;     // where the follow-only touch is lifted, from its start
+        bool rearms;  // a tap leaves moveArmed false
+    };
+    for (Case c : {Case{300, true}, Case{120, true}, Case{-60, true}, Case{6, false}}) {
+        SCOPED_TRACE(c.dx);
+        startChooser();
+        dragBy(900, 200);
+        h->move({905, 730});
+        h->release({905, 730});
+        h->advance(0.35);
+        ASSERT_FALSE(chooser->moveArmed);
+        const std::vector<int> afterStep = slots();
+
+        dragBy(900, c.dx, 2);
+        if (c.dx > 10) {
+            EXPECT_FALSE(shadowsVisible());
+        }
+        h->release({900 + c.dx, 730});
+        EXPECT_EQ(chooser->moveArmed, c.rearms);
+        h->advance(0.35);
+        EXPECT_EQ(slots(), afterStep);
+        for (int tag = 1; tag <= 3; ++tag) {
+            int slot = afterStep[size_t(tag - 1)];
+            EXPECT_EQ(at(tag), px::Vec2(960.0f * float(slot), 730)) << tag;
+            EXPECT_FLOAT_EQ(h->find({tag})->getScale(), slot == 1 ? 1.0f : 0.8f) << tag;
+        }
+        EXPECT_TRUE(shadowsVisible());
+        EXPECT_TRUE(chooser->acceptsTouches);
+
+        // Re-armed by a drag end: the next drag of 200 steps.
+        if (c.rearms) {
+            dragBy(900, -200);
+            h->release({700, 730});
+            EXPECT_EQ(effectCount(kChange), 2u);
+        }
+        expectSoundsAsPlayed();
+        h.reset();
+    }
 }
 
 TEST_F(CarouselTest, CancelledDragGoesBackToTheSlotsAndRearms) {
