@@ -7,6 +7,7 @@
 #include "app/global.h"
 #include "app/personal_api.h"
 #include "cards/card_list_scene.h"
+#include "cards/card_store.h"
 #include "engine/actions/actions.h"
 #include "engine/animation/armature.h"
 #include "engine/animation/particles.h"
@@ -26,7 +27,6 @@ const std::string kPublicImage = "res/public/image/";
 const std::string kPublicAudio = "res/public/audio/";
 const std::string kAtlas = kImageDir + "popcornList.plist";
 const std::string kHandArmatureFile = kImageDir + "xiaoshoutishi.ExportJson";
-const std::string kCardAtlas = "res/game_card/image/brightPlist.plist";
 
 constexpr int kPieceZ = 1;
 constexpr int kAlbumTag = 777;
@@ -106,9 +106,10 @@ bool PopcornScene::init() {
 
     assets_.addAtlas(kAtlas);
     assets_.addArmature(kHandArmatureFile);
-    // The card atlas is shared with the maps, which drop it themselves; it is added here only
-    // so that the award finds its frame when the game is opened on its own.
-    px::SpriteFrameCache::current().addSpriteFramesWithFile(kCardAtlas);
+    // The card atlas belongs to the maps, which drop it on the way back to the world chooser.
+    // It is added here for the award, but not held: the map that the back button builds
+    // before this game dies would lose its frames if the game released them.
+    px::SpriteFrameCache::current().addSpriteFramesWithFile(cards::kBrightAtlas);
 
     // A reward video left showing by an earlier game (left through its back button) must not
     // make this game's card button pause a player that does not exist.

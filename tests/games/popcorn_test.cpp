@@ -376,6 +376,8 @@ TEST_F(PopcornTest, BackLeavesForMap1AsAReturn) {
     EXPECT_FALSE(px::ArmatureDataManager::current().isFileLoaded(
         "res/game_popcorn/image/xiaoshoutishi.ExportJson"));
     EXPECT_EQ(cachedUnder("res/game_popcorn/"), 0u);
+    // The card frames stay for the map, which was built before the game let go.
+    EXPECT_TRUE(px::SpriteFrameCache::current().hasFrame("kp_bright_5.png"));
     EXPECT_TRUE(std::any_of(h->audio().calls().begin(), h->audio().calls().end(),
                             [](const px::AudioCall& c) { return c.op == "stopBackgroundMusic"; }));
 }
