@@ -343,13 +343,13 @@ void ShadowScene::scrollViewClick(px::WidgetScrollView* strip, px::Vec2 point) {
 }
 
 bool ShadowScene::onTouchBegan(px::Touch& t) {
+    // One finger drags at a time; a second one must not move the first one's start.
+    if (isDragging) return false;
     const px::Vec2 p = convertToNodeSpace(t.location);
     touchStartPoint = gameLayer->convertToNodeSpace(t.location);
     if (!isTouchReady) return false;
     // The album lets touches through; the pieces under it stay still while it is open.
-    if (getChildByTag(CardListScene::kTag)) return false;
-    // One finger drags at a time.
-    if (isDragging) return false;
+    if (albumOpen()) return false;
     if (pieceStrip && pieceStrip->getBoundingBox().containsPoint(p)) scrollViewClick(pieceStrip, p);
     dragTouchId_ = t.id;
     return true;
@@ -362,8 +362,12 @@ void ShadowScene::shiftPiecesBelow(int n, float dy) {
     }
 }
 
+bool ShadowScene::albumOpen() const {
+    return getChildByTag(CardListScene::kTag) != nullptr;
+}
+
 void ShadowScene::onTouchMoved(px::Touch& t) {
-    if (t.id != dragTouchId_) return;
+    if (t.id != dragTouchId_ || albumOpen()) return;
     const px::Vec2 q = gameLayer->convertToNodeSpace(t.location);
     const int n = selectedPiece;
     if (n == 0 || !(touchStartPoint.x - q.x > 100)) return;
@@ -389,7 +393,8 @@ void ShadowScene::onTouchEnded(px::Touch& t) {
     if (n == 0 || !isDragging) return;
     px::Node* copy = gameLayer->getChildByTag(n + kDragTagOffset);
     auto* shadow = dynamic_cast<px::Sprite*>(gameLayer->getChildByTag(n));
-    if (!copy || !shadow) {
+    // A drag still held when the album opened is no drop: it springs back under the album.
+    if (!copy || !shadow || albumOpen()) {
         wrongDrop(n, copy);
         return;
     }
@@ -485,7 +490,18 @@ void ShadowScene::gameOver() {
     isTouchReady = false;
     playEffect(kAudioDir + "celebrate.mp3");
     runAction(px::Sequence::create(px::DelayTime::create(2.0f),
-                                   px::CallFunc::create([this] { captureAnimation(); })));
+                                   px::CallFunc::create([this] { startRewardWhenFree(); })));
+}
+
+void ShadowScene::startRewardWhenFree() {
+    // An album opened in the 2 s after the last piece would hide the whole reward: the flash
+    // waits until it is closed.
+    if (!albumOpen()) {
+        captureAnimation();
+        return;
+    }
+    runAction(px::Sequence::create(px::DelayTime::create(0.1f),
+                                   px::CallFunc::create([this] { startRewardWhenFree(); })));
 }
 
 bool ShadowScene::getCardIsLock() {

@@ -107,6 +107,8 @@ class ShadowScene : public px::Layer {
     void onTouchEnded(px::Touch& t);
     void onTouchCancelled(px::Touch& t);
     void wrongDrop(int n, px::Node* copy);
+    bool albumOpen() const;
+    void startRewardWhenFree();
     // The theme's entry of "yingzi_Plist.plist" (empty, with one log line, when absent).
     px::ValueMap themeEntry() const;
     // Reads "kuang" and "small" and keeps the pieces that can be played.
