@@ -189,6 +189,23 @@ bool Store::has(const std::string& key) const {
     return read(key).has_value();
 }
 
+std::map<std::string, std::string> Store::entries() const {
+    std::map<std::string, std::string> out;
+    sqlite3_stmt* st = nullptr;
+    if (db_ &&
+        sqlite3_prepare_v2(db_, "SELECT key, value FROM kv", -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const unsigned char* k = sqlite3_column_text(st, 0);
+            const unsigned char* v = sqlite3_column_text(st, 1);
+            if (k)
+                out[reinterpret_cast<const char*>(k)] = v ? reinterpret_cast<const char*>(v) : "";
+        }
+    }
+    sqlite3_finalize(st);
+    for (const auto& [k, v] : memory_) out[k] = v;
+    return out;
+}
+
 bool Store::getBool(const std::string& key, bool def) const {
     auto v = read(key);
     if (!v) return def;

@@ -43,6 +43,9 @@ class Store {
     std::string getString(const std::string& key, const std::string& defaultValue = {}) const;
     bool setString(const std::string& key, const std::string& value);
     bool has(const std::string& key) const;
+    // Every entry with its stored text, in key order (values still waiting to be written
+    // included).
+    std::map<std::string, std::string> entries() const;
 
     // Writes again every value whose write failed; true when none is left waiting. The game
     // calls it when it goes to the background.

@@ -17,6 +17,7 @@
 #include "engine/render/screenshot.h"
 #include "engine/resources/image.h"
 #include "engine/text/label.h"
+#include "hosts/desktop/serve.h"
 #include "hosts/desktop/session.h"
 #include "hosts/runner/script.h"
 
@@ -38,22 +39,6 @@ bool readFile(const std::string& path, std::string& out, std::string& error) {
     return true;
 }
 
-// Offscreen drawing for screenshots, made only when a script takes one.
-struct Offscreen {
-    std::unique_ptr<px::EglSurfacelessContext> context;
-    std::unique_ptr<px::GlesRenderer> renderer;
-    bool start(std::string& error) {
-        context = px::EglSurfacelessContext::create(&error);
-        if (!context) return false;
-        renderer = std::make_unique<px::GlesRenderer>();
-        if (!renderer->ok()) {
-            error = "renderer: " + renderer->error();
-            return false;
-        }
-        return true;
-    }
-};
-
 // A directory that is removed with everything in it when this goes.
 struct TempDir {
     std::string path;
@@ -74,7 +59,57 @@ struct TempDir {
 
 }  // namespace
 
+struct ShotTaker::Offscreen {
+    std::unique_ptr<px::EglSurfacelessContext> context;
+    std::unique_ptr<px::GlesRenderer> renderer;
+};
+
+ShotTaker::ShotTaker(std::string dir, int width, int height)
+    : dir_(std::move(dir)), width_(width), height_(height) {}
+ShotTaker::~ShotTaker() = default;
+
+bool ShotTaker::start(std::string& error) {
+    if (off_) return true;
+    std::error_code ec;
+    fs::create_directories(dir_, ec);
+    if (!fs::is_directory(dir_)) {
+        error = "cannot make the shots folder " + dir_;
+        return false;
+    }
+    auto off = std::make_unique<Offscreen>();
+    off->context = px::EglSurfacelessContext::create(&error);
+    if (!off->context) {
+        error = "screenshots need EGL's surfaceless platform: " + error;
+        return false;
+    }
+    off->renderer = std::make_unique<px::GlesRenderer>();
+    if (!off->renderer->ok()) {
+        error = "renderer: " + off->renderer->error();
+        return false;
+    }
+    off_ = std::move(off);
+    return true;
+}
+
+bool ShotTaker::take(GameRuntime& game, const std::string& name, std::string& error) {
+    if (!start(error)) return false;
+    px::Scene* scene = game.director().getRunningScene();
+    px::RefPtr<px::Scene> empty;
+    if (!scene) {
+        empty = px::Scene::create();
+        scene = empty.get();
+    }
+    std::string file = (fs::path(dir_) / (name + ".png")).string();
+    if (!px::writeScreenshot(*off_->renderer, *scene, width_, height_, file, &error)) {
+        error = "shot " + name + ": " + error;
+        return false;
+    }
+    names_.push_back(name);
+    return true;
+}
+
 int runHeadless(const Options& options) {
+    if (options.serve) return runServe(options);
     std::string text, error;
     if (options.demo) {
         text = demoScript();
@@ -94,21 +129,11 @@ int runHeadless(const Options& options) {
     }
     bool wantsShots = false;
     for (auto& c : script.commands) wantsShots |= c.op == ScriptOp::Shot;
-    std::string shotsDir = options.shots;
-    if (wantsShots && shotsDir.empty()) shotsDir = "shots";
-    Offscreen off;
-    if (wantsShots) {
-        std::error_code ec;
-        fs::create_directories(shotsDir, ec);
-        if (!fs::is_directory(shotsDir)) {
-            std::fprintf(stderr, "pebblox: cannot make the shots folder %s\n", shotsDir.c_str());
-            return 1;
-        }
-        if (!off.start(error)) {
-            std::fprintf(stderr, "pebblox: screenshots need EGL's surfaceless platform: %s\n",
-                         error.c_str());
-            return 1;
-        }
+    ShotTaker shots(options.shots.empty() ? std::string("shots") : options.shots, options.width,
+                    options.height);
+    if (wantsShots && !shots.start(error)) {
+        std::fprintf(stderr, "pebblox: %s\n", error.c_str());
+        return 1;
     }
 
     // The demo starts from a fresh store of its own, so it neither sees nor touches the
@@ -128,23 +153,11 @@ int runHeadless(const Options& options) {
         std::fprintf(stderr, "pebblox: %s\n", session.error().c_str());
         return 1;
     }
-    std::vector<std::string> shots;
     auto shot = [&](const std::string& name) {
-        px::Scene* scene = session.game().director().getRunningScene();
-        px::RefPtr<px::Scene> empty;
-        if (!scene) {
-            empty = px::Scene::create();
-            scene = empty.get();
-        }
-        std::string file = (fs::path(shotsDir) / (name + ".png")).string();
         std::string err;
-        if (!px::writeScreenshot(*off.renderer, *scene, options.width, options.height, file,
-                                 &err)) {
-            std::fprintf(stderr, "pebblox: shot %s: %s\n", name.c_str(), err.c_str());
-            return false;
-        }
-        shots.push_back(name);
-        return true;
+        if (shots.take(session.game(), name, err)) return true;
+        std::fprintf(stderr, "pebblox: %s\n", err.c_str());
+        return false;
     };
     for (size_t i = 0; i < script.commands.size(); ++i) {
         if (!session.run(script.commands[i], shot)) {
@@ -162,14 +175,14 @@ int runHeadless(const Options& options) {
             }
         break;
     }
-    if (options.demo && !shots.empty()) {
+    if (options.demo && !shots.names().empty()) {
         std::string err;
-        if (!writeContactSheet(shotsDir, shots, "fonts/Overlock-Bold.ttf", err)) {
+        if (!writeContactSheet(shots.dir(), shots.names(), "fonts/Overlock-Bold.ttf", err)) {
             std::fprintf(stderr, "pebblox: contact sheet: %s\n", err.c_str());
             return 1;
         }
         std::printf("Demo screenshots and contact sheet are in %s\n",
-                    fs::absolute(shotsDir).c_str());
+                    fs::absolute(shots.dir()).c_str());
     }
     return 0;
 }
@@ -181,7 +194,7 @@ bool writeContactSheet(const std::string& dir, const std::vector<std::string>& n
         error = renderer.error();
         return false;
     }
-    const int cols = 3, cellW = 640, cellH = 480, perPage = 12;
+    const int cols = 3, cellW = 640, cellH = 480, perPage = int(kContactSheetCells);
     for (size_t page = 0; page * perPage < names.size(); ++page) {
         size_t first = page * perPage, count = std::min<size_t>(perPage, names.size() - first);
         int rows = int((count + cols - 1) / cols);

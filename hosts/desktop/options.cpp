@@ -1,6 +1,7 @@
 #include "hosts/desktop/options.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
@@ -22,6 +23,10 @@ Window and headless:
   --trace FILE        write everything observable as JSON lines
   --clock SECONDS     fix the device clock (same as PEBBLOX_CLOCK)
   --seed N            seed the random source (same as PEBBLOX_SEED)
+  --start SCENE [ARG] after the intro movie, start SCENE in place of the title: MainScene,
+                      SecondScene, MapScene1, MapScene2, MapScene3, PopcornScene,
+                      ShadowScene THEME (0 to 18), ChooseScene, JigsawScene THEME (1 to 4);
+                      the way to play the town maps 2 and 3 and the jigsaw
   --help              show this text
 
 Window only:
@@ -43,6 +48,13 @@ Headless only:
   --demo              run the built-in demo visit (screenshots and a contact sheet) on
                       a fresh data directory unless --data-dir is given; its taps are
                       placed for a 3:2 frame
+  --serve             answer the automation protocol: one JSON request per line on standard
+                      input, one JSON answer per line on standard output (requests: step,
+                      tap, press, move, release, drag, key, background, foreground,
+                      movie-end, share-complete, close, host-missing, scene, tree, find,
+                      find-frame, tap-node, shot, contact-sheet, store, events, open, quit);
+                      log lines go to standard error and the trace; ends at the end of its
+                      input or at "quit"; tools/client/pebblox_client.py wraps it
   --shots DIR         folder for screenshots taken by 'shot NAME'
 
 Exit status: 0 success, 1 a failed expectation or a runtime error, 2 a bad command line or a
@@ -91,6 +103,28 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
             o.headless = true;
         } else if (a == "--demo") {
             o.demo = true;
+        } else if (a == "--serve") {
+            o.serve = true;
+        } else if (a == "--start") {
+            StartScene start;
+            if (!value(start.name) || start.name.empty())
+                return fail("--start needs a scene: " + std::string(startSceneNames()));
+            int64_t n = 0;
+            bool numberNext = i + 1 < argc && parseInt64(argv[i + 1], n);
+            if (startSceneTakesArg(start.name)) {
+                if (!numberNext) {
+                    r.error = "--start: " + checkStartScene(start);
+                    return r;
+                }
+                ++i;
+                if (n < INT32_MIN || n > INT32_MAX)
+                    return fail("--start: " + start.name + " has no theme " + argv[i]);
+                start.arg = int(n);
+            } else if (numberNext) {
+                start.arg = 0;
+            }
+            if (std::string e = checkStartScene(start); !e.empty()) return fail("--start: " + e);
+            o.start = start;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
         } else if (a == "--size") {
@@ -128,9 +162,11 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     if (!o.headless && (!o.script.empty() || o.demo))
         return fail("--script and --demo run headlessly: add --headless");
     if (o.headless && !o.record.empty()) return fail("--record needs the window (no --headless)");
-    if (o.headless && !o.script.empty() && o.demo) return fail("give --script or --demo, not both");
-    if (o.headless && !o.help && o.script.empty() && !o.demo)
-        return fail("--headless runs a script: add --script FILE or --demo");
+    if (o.serve && !o.headless) return fail("--serve runs headlessly: add --headless");
+    if (int(!o.script.empty()) + int(o.demo) + int(o.serve) > 1)
+        return fail("give one of --script, --demo and --serve");
+    if (o.headless && !o.help && o.script.empty() && !o.demo && !o.serve)
+        return fail("--headless runs a script: add --script FILE, --demo or --serve");
     return r;
 }
 

@@ -4,12 +4,15 @@
 #include <optional>
 #include <string>
 
+#include "hosts/desktop/start_scene.h"
+
 namespace pebblox {
 
 struct Options {
     bool help = false;
     bool headless = false;
     bool demo = false;
+    bool serve = false;  // headless: answer the automation protocol on stdin/stdout
     bool fullscreen = false;
     int width = 1440;
     int height = 960;
@@ -22,6 +25,8 @@ struct Options {
     std::string hostDir;  // the host's own files (intro movie, its sounds)
     std::optional<int64_t> clock;
     std::optional<uint64_t> seed;
+    // The scene that starts after the intro movie in place of the title.
+    std::optional<StartScene> start;
 };
 
 struct ParsedOptions {

@@ -6,13 +6,14 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "app/android_play_movie.h"
 #include "app/app_work_api.h"
-#include "hosts/launch/native_entry.h"
 #include "engine/director/director.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/log.h"
 #include "engine/platform/random.h"
 #include "engine/storage/store.h"
+#include "hosts/launch/native_entry.h"
 
 namespace pebblox {
 
@@ -24,7 +25,8 @@ Session::Session(const Options& options, px::AudioPlayer& player, px::AudioEngin
         px::Director* d = px::Director::getInstance();
         return d ? d->getTotalTime() : 0.0;
     };
-    if (!options_.trace.empty()) {
+    // The protocol answers from the trace's events, so a served session always keeps one.
+    if (!options_.trace.empty() || options_.serve) {
         trace_ = std::make_unique<Trace>(options_.trace, gameTime);
         if (!trace_->ok()) error_ = trace_->error();
     }
@@ -134,7 +136,23 @@ bool Session::launch(px::Renderer* renderer) {
 }
 
 void Session::movieEnded() {
+    bool waiting = ANDROIDPlayMovie::sharePlayer() != nullptr;
     Java_com_vellomir_nativetools_AndroidToolsForNative_nativePlayMovieEnd(nullptr, nullptr);
+    if (!options_.start || !waiting) return;
+    // The title is only pending until the frame ends: the start scene takes its place before
+    // it ever enters. A notice handed over to the game-loop thread is followed there.
+    auto swap = [this] {
+        if (!ANDROIDPlayMovie::sharePlayer()) openScene(*options_.start);
+    };
+    px::Director& d = game_->director();
+    if (d.isGameThread())
+        swap();
+    else
+        d.performOnGameThread(swap);
+}
+
+void Session::openScene(const StartScene& scene) {
+    if (auto s = makeStartScene(scene)) game_->director().replaceScene(s.get());
 }
 void Session::shareCompleted() {
     Java_com_vellomir_nativetools_AndroidToolsForNative_shareOnComplete(nullptr, nullptr);

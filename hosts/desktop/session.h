@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "hosts/launch/launcher.h"
 #include "engine/audio/audio.h"
 #include "engine/platform/host.h"
 #include "hosts/desktop/options.h"
+#include "hosts/launch/launcher.h"
 #include "hosts/runner/script.h"
 #include "hosts/runner/trace.h"
 
@@ -40,7 +40,8 @@ class Session {
     GameRuntime& game() { return *game_; }
     Trace* trace() { return trace_.get(); }
 
-    // The host's notices to the game.
+    // The host's notices to the game. The movie's end starts the --start scene, when one is
+    // given, in place of the title.
     void movieEnded();
     void shareCompleted();
     void closeRequested();
@@ -48,6 +49,9 @@ class Session {
     // Runs one parsed command; returns false (with error()) when an expectation failed.
     // shot: called for 'shot NAME'.
     bool run(const ScriptCommand& c, const std::function<bool(const std::string&)>& shot);
+    // Replaces the running scene (or, before the first scene, gives the first one) with a
+    // scene made by name; checkStartScene must have accepted it.
+    void openScene(const StartScene& scene);
     void frames(int n);
     void waitSeconds(double s);
 

@@ -54,15 +54,6 @@ std::string quoted(const std::string& word) {
     return "'" + shown + "'";
 }
 
-bool safeShotName(const std::string& name) {
-    // A shot name becomes a file name inside the shots folder: no paths.
-    if (name.empty() || name == "." || name == "..") return false;
-    for (char c : name)
-        if (!(isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.'))
-            return false;
-    return true;
-}
-
 // Short where that reads back the same, otherwise every digit: a recorded session must replay
 // with exactly the numbers it was recorded with.
 std::string num(double v) {
@@ -73,6 +64,15 @@ std::string num(double v) {
 }
 
 }  // namespace
+
+bool isSafeShotName(const std::string& name) {
+    // A shot name becomes a file name inside the shots folder: no paths.
+    if (name.empty() || name == "." || name == "..") return false;
+    for (char c : name)
+        if (!(isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.'))
+            return false;
+    return true;
+}
 
 Script parseScript(const std::string& text) {
     Script script;
@@ -138,7 +138,7 @@ Script parseScript(const std::string& text) {
             fail("a coordinate is at most " + num(kMaxCoordinate) + " from the origin");
             continue;
         }
-        if (cmd.op == ScriptOp::Shot && !safeShotName(cmd.text)) {
+        if (cmd.op == ScriptOp::Shot && !isSafeShotName(cmd.text)) {
             fail("shot name " + quoted(cmd.text) + " must be letters, digits, '-', '_' or '.'");
             continue;
         }

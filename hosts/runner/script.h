@@ -48,6 +48,8 @@ inline constexpr double kMaxDuration = 3600;
 // 2000 across; a far larger number would overflow the float a touch is made of).
 inline constexpr double kMaxCoordinate = 100000;
 
+// Whether a shot name is a plain file name: letters, digits, '-', '_' and '.', not "." or "..".
+bool isSafeShotName(const std::string& name);
 // Parses a whole script; every bad line is reported, none is run.
 Script parseScript(const std::string& text);
 // Writes one command back as a line that parseScript reads to the same command.

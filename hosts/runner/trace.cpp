@@ -1,5 +1,6 @@
 #include "hosts/runner/trace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -22,8 +23,9 @@ Trace::~Trace() {
     if (file_) std::fclose(file_);
 }
 
-void Trace::write(const std::string& line) {
-    lines_.push_back(line);
+void Trace::write(double t, const std::string& line) {
+    if (events_.size() >= kKeptEvents) events_.pop_front();
+    events_.push_back({t, line});
     if (file_) {
         std::fputs(line.c_str(), file_);
         std::fputc('\n', file_);
@@ -31,10 +33,21 @@ void Trace::write(const std::string& line) {
     }
 }
 
-namespace {
+std::vector<const std::string*> Trace::linesSince(double since) const {
+    // Times never decrease along the trace, so the first line at or after `since` bounds it.
+    auto first = std::lower_bound(events_.begin(), events_.end(), since,
+                                  [](const Event& e, double t) { return e.t < t; });
+    std::vector<const std::string*> out;
+    out.reserve(size_t(events_.end() - first));
+    for (auto it = first; it != events_.end(); ++it) out.push_back(&it->line);
+    return out;
+}
+
 double roundTime(double t) {
     return std::round(t * 1e4) / 1e4;
 }
+
+namespace {
 // Invalid UTF-8 (a log line can hold anything) is replaced rather than thrown on.
 std::string dump(const json& j) {
     return j.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -42,26 +55,30 @@ std::string dump(const json& j) {
 }  // namespace
 
 void Trace::scene(const std::string& name) {
-    write(dump({{"t", roundTime(clock_())}, {"kind", "scene"}, {"name", name}}));
+    double t = roundTime(clock_());
+    write(t, dump({{"t", t}, {"kind", "scene"}, {"name", name}}));
 }
 
 void Trace::audio(const px::AudioCall& c) {
-    json j = {{"t", roundTime(clock_())}, {"kind", "audio"}, {"op", c.op}};
+    double t = roundTime(clock_());
+    json j = {{"t", t}, {"kind", "audio"}, {"op", c.op}};
     if (!c.path.empty()) j["path"] = c.path;
     if (!c.args.empty()) j["args"] = c.args;
-    write(dump(j));
+    write(t, dump(j));
 }
 
 void Trace::host(const px::HostCall& c) {
-    write(dump({{"t", roundTime(clock_())},
-                {"kind", "host"},
-                {"method", c.method},
-                {"args", c.args},
-                {"present", c.present}}));
+    double t = roundTime(clock_());
+    write(t, dump({{"t", t},
+                   {"kind", "host"},
+                   {"method", c.method},
+                   {"args", c.args},
+                   {"present", c.present}}));
 }
 
 void Trace::log(const std::string& text) {
-    write(dump({{"t", roundTime(clock_())}, {"kind", "log"}, {"text", text}}));
+    double t = roundTime(clock_());
+    write(t, dump({{"t", t}, {"kind", "log"}, {"text", text}}));
 }
 
 void Trace::store(const std::string& key, const std::string& value) {
@@ -70,7 +87,8 @@ void Trace::store(const std::string& key, const std::string& value) {
         v = value == "true";
     else
         v = value;
-    write(dump({{"t", roundTime(clock_())}, {"kind", "store"}, {"key", key}, {"value", v}}));
+    double t = roundTime(clock_());
+    write(t, dump({{"t", t}, {"kind", "store"}, {"key", key}, {"value", v}}));
 }
 
 TracingAudio::TracingAudio(px::AudioPlayer& player, px::AudioEngine2& engine2,

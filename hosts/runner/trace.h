@@ -2,6 +2,7 @@
 // time t in seconds.
 #pragma once
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,9 @@
 #include "engine/platform/host.h"
 
 namespace pebblox {
+
+// Game time as the trace and the protocol give it: seconds rounded to a tenth of a millisecond.
+double roundTime(double t);
 
 class Trace {
   public:
@@ -26,14 +30,23 @@ class Trace {
     void log(const std::string& text);
     void store(const std::string& key, const std::string& value);
 
-    // Every line written so far (also kept when writing to a file).
-    const std::vector<std::string>& lines() const { return lines_; }
+    // One line as written, with its game time.
+    struct Event {
+        double t;
+        std::string line;
+    };
+    // The lines written last (also kept when writing to a file), oldest first: at most
+    // kKeptEvents, the oldest going first, so that a long session keeps a bounded memory.
+    const std::deque<Event>& events() const { return events_; }
+    static constexpr size_t kKeptEvents = 200000;
+    // The kept lines whose time is at or after `since`, oldest first.
+    std::vector<const std::string*> linesSince(double since) const;
 
   private:
-    void write(const std::string& json);
+    void write(double t, const std::string& json);
     std::FILE* file_ = nullptr;
     std::function<double()> clock_;
-    std::vector<std::string> lines_;
+    std::deque<Event> events_;
     bool ok_ = true;
     std::string error_;
 };
