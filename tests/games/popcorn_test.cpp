@@ -382,6 +382,40 @@ TEST_F(PopcornTest, BackLeavesForMap1AsAReturn) {
                             [](const px::AudioCall& c) { return c.op == "stopBackgroundMusic"; }));
 }
 
+// The album over the reward video (mode 4): the video pauses under it, closing it plays the
+// video again and restarts the hint timer, and the award still follows the video's end.
+TEST_F(PopcornTest, AlbumOverTheVideoPausesItAndTheAwardStillFollows) {
+    open();
+    h->advance(kEnglishIntro + 0.05);
+    game->captureAnimation();
+    h->advance(0.5 + 0.1 + 0.5 + 2.0 + 1.1);  // flash, photo, 1 s into the video
+    ASSERT_NE(game->videoPlayer, nullptr);
+    ASSERT_TRUE(game->videoPlayer->isPlaying());
+    ASSERT_TRUE(game->isMenuReady);
+
+    h->tap(menuItemPoint(true));
+    ASSERT_NE(game->getChildByTag(CardListScene::kTag), nullptr);
+    EXPECT_TRUE(game->videoPlayer->isPlaybackPaused());
+    EXPECT_FALSE(game->videoPlayer->isVisible());
+    EXPECT_TRUE(game->getChildByTag(PopcornScene::kReplayMenuTag)->isVisible());
+    EXPECT_TRUE(Global::getInstance()->getVideoIsShow());
+    h->advance(5);  // the paused video does not end under the album
+    EXPECT_FALSE(h->store().getBool("card_5"));
+
+    h->tap(menuItemPoint(false));  // the album's back button lies over the game's
+    h->advance(0.1);
+    EXPECT_EQ(game->getChildByTag(CardListScene::kTag), nullptr);
+    EXPECT_EQ(h->layer(), game);
+    EXPECT_TRUE(game->isMenuReady);
+    EXPECT_TRUE(game->isScheduled(PopcornScene::kHintTimerKey));
+    EXPECT_TRUE(game->videoPlayer->isPlaying());
+    EXPECT_TRUE(h->logContains("show1=========="));
+
+    for (int guard = 0; !h->logContains("type=========2") && guard < 20; ++guard) h->advance(1);
+    EXPECT_TRUE(h->store().getBool("card_5"));
+    EXPECT_EQ(effectCount(kAward), 1u);
+}
+
 // Plays the game to the end from a fresh store, then once more.
 TEST_F(PopcornTest, AFullGameAwardsCard5OnceAndASecondWinNothing) {
     open();
