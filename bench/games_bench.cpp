@@ -9,6 +9,7 @@
 #include "engine/harness/harness.h"
 #include "engine/resources/file_system.h"
 #include "games/popcorn_scene.h"
+#include "games/shadow_scene.h"
 
 namespace {
 
@@ -81,6 +82,62 @@ void BM_PopcornBuild(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PopcornBuild)->Unit(benchmark::kMillisecond);
+
+// A shadow game whose reward sequence has reached its video: the game ends at once (the
+// flash), and 3.5 s later the video plays in the photo's frame.
+ShadowScene* shadowAtVideo(px::Harness& h, int theme) {
+    h.director().runWithScene(ShadowScene::createScene(theme));
+    h.frames(1);
+    auto* game = dynamic_cast<ShadowScene*>(h.layer());
+    game->captureAnimation();
+    h.advance(0.9 + 0.1 + 0.5 + 2.0 + 0.05);
+    return game;
+}
+
+// Engine CPU per frame (updates, the video's decoding and the null renderer's draw walk)
+// while the reward video plays under the frame and the dimmed screen: 120 frames of 1/60 s
+// per iteration, inside the 2.5 s clip.
+void BM_RewardVideoFrame(benchmark::State& state) {
+    if (!useAssetPack(state)) return;
+    constexpr int kFrames = 120;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto h = std::make_unique<px::Harness>(quiet());
+        h->director().setRenderer(&h->renderer());
+        ShadowScene* game = shadowAtVideo(*h, 0);
+        if (!game->videoPlayer || !game->videoPlayer->isPlaying()) {
+            state.SkipWithError("the reward video is not playing");
+            return;
+        }
+        state.ResumeTiming();
+        for (int i = 0; i < kFrames; ++i) h->director().step(px::Harness::kFrame);
+        frames += kFrames;
+        state.PauseTiming();
+        h.reset();
+        state.ResumeTiming();
+    }
+    state.counters["per_frame"] = benchmark::Counter(
+        double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RewardVideoFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ShadowScene::createScene(theme) with its atlas and data files, for the theme with the most
+// pieces (9, painter: 5) and the one with the largest atlas (1, singer). Each scene is
+// destroyed untimed, releasing its atlas, so every build loads it again.
+void BM_ShadowBuild(benchmark::State& state) {
+    if (!useAssetPack(state)) return;
+    px::Harness h(quiet());
+    const int theme = int(state.range(0));
+    for (auto _ : state) {
+        auto scene = ShadowScene::createScene(theme);
+        benchmark::DoNotOptimize(scene.get());
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ShadowBuild)->Arg(9)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
