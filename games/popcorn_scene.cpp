@@ -191,11 +191,7 @@ bool PopcornScene::init() {
     replay->runAction(px::RepeatForever::create(
         px::Sequence::create(px::ScaleTo::create(1, 1.2f), px::ScaleTo::create(1, 1.0f))));
 
-    px::Sprite* seed = addPiece(1, {refX(960), 940}, s, kSeedTag);
-    seed->runAction(px::Sequence::create(px::DelayTime::create(1.0f), px::CallFunc::create([seed] {
-                                             playEffect(kAudioDir + "popRock.mp3");
-                                             shakeNode(seed);
-                                         })));
+    addSeed({refX(960), 940});
 
     addHint();
     setProgress();
@@ -252,10 +248,8 @@ void PopcornScene::shakeNode(px::Node* node) {
                                          px::MoveBy::create(0.1f, {-10, 0})));
 }
 
-void PopcornScene::addSeed() {
-    const int x = px::Random::shared().uniformInt(kMinX, kMaxX);
-    const int y = px::Random::shared().uniformInt(kMinY, kMaxY);
-    px::Sprite* seed = addPiece(1, {refX(float(x)), float(y)}, fit(), kSeedTag);
+void PopcornScene::addSeed(px::Vec2 at) {
+    px::Sprite* seed = addPiece(1, at, fit(), kSeedTag);
     seed->runAction(px::Sequence::create(px::DelayTime::create(1.0f), px::CallFunc::create([seed] {
                                              playEffect(kAudioDir + "popRock.mp3");
                                              shakeNode(seed);
@@ -285,7 +279,9 @@ void PopcornScene::addHint() {
     if (seedPending) {
         seedPending = false;
         ++livePieces;
-        addSeed();
+        const int x = px::Random::shared().uniformInt(kMinX, kMaxX);
+        const int y = px::Random::shared().uniformInt(kMinY, kMaxY);
+        addSeed({refX(float(x)), float(y)});
     }
     px::Node* seed = getChildByTag(kSeedTag);
     if (!seed) return;

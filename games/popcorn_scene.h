@@ -109,8 +109,8 @@ class PopcornScene : public px::Layer {
     bool onTouchBegan(px::Touch& touch);
     // Adds a piece of a kind at a design point (tag: kSeedTag or none) and lists it.
     px::Sprite* addPiece(int kind, px::Vec2 at, float scale, int tag);
-    // A seed at a random place, shaking after 1.0 s.
-    void addSeed();
+    // A seed (kind 1, tag 1) that shakes with its sound 1.0 s later.
+    void addSeed(px::Vec2 at);
     // Both pieces of a burst; fallScale < 0 keeps a piece's scale while it falls.
     void burst(int kindA, float fallScaleA, int kindB, float fallScaleB);
     void land(px::Sprite* piece);
