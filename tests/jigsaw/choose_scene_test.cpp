@@ -145,6 +145,27 @@ TEST_F(ChooseSceneTest, SideTapsWrapRoundThroughTheOffScreenSlots) {
     EXPECT_EQ(effectCount(kChange), 5u);
 }
 
+// On a 2:1 screen a picture that wraps round waits beyond the screen's edge before it glides
+// to the slot beside the centre (at 2730 it would already show at the right edge).
+TEST_F(ChooseSceneTest, WrappingPictureStartsOffScreenOnAWideScreen) {
+    startChooser(2, 2560, 1280);
+    const float W = h->director().getVisibleSize().width;
+    for (int step = 0; step < 2; ++step) {
+        h->press({1280, 640});
+        h->frames(1);
+        h->move({1180, 640});
+        h->frames(1);
+        h->move({1075, 640});
+        if (step == 1) {
+            EXPECT_EQ(chooser->slotIndex[0], 3);
+            EXPECT_GT(item(1)->getBoundingBox().minX(), W) << "item 1 comes in from beyond";
+        }
+        h->release({1075, 640});
+        h->advance(0.55);
+    }
+    expectAtRest({3, 0, 1, 2});
+}
+
 // A drag of at least 200 steps once; back within 10 of where it began it counts as a tap at
 // the release point, and the next touch can step again.
 TEST_F(ChooseSceneTest, DragThatStepsAndComesBackIsATap) {

@@ -43,7 +43,7 @@ class JigsawTest : public GameTest {
         }
         picture(kJigsawImage + "back1.png", 150, 150);
         picture(kJigsawImage + "back2.png", 150, 150);
-        picture(kJigsawImage + "jigsaw_bg.png", 1920, 1280);
+        picture(kJigsawImage + "jigsaw_bg.png", 64, 64);  // its size matters to nothing
         picture(kJigsawImage + "kuang.png", 1080, 800);
         writeLayout(gridLayout());
         picture(kJigsawImage + "heart.png", 8, 8);
