@@ -141,12 +141,17 @@ Surface drawCard(int n, bool bright) {
             p.box(22, 22, kCardW - 44, kCardH - 48, 20, face);
             // The picture window.
             const double wx = 34, wy = 34, ww = kCardW - 68, wh = 270;
+            // The glow stays inside the window (unclipped it spilled over the card's border).
+            p.save();
+            p.rrect(wx, wy, ww, wh, 16);
+            cairo_clip(p.cr);
             if (bright)
                 fillRadial(p.cr, wx + ww / 2, wy + wh / 2, ww * 0.75, border.lighter(0.75),
                            border.lighter(0.45));
             else
                 fillRadial(p.cr, wx + ww / 2, wy + wh / 2, ww * 0.75, pal::grey.lighter(0.3),
                            pal::grey);
+            p.restore();
             cairo_new_path(p.cr);
             Surface pic = render(static_cast<int>(ww), static_cast<int>(wh), [&](Pen& q) {
                 q.lw = 4;
