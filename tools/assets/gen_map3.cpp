@@ -108,8 +108,8 @@ std::vector<MapItem> items() {
     add("menu", 11, "m3_pine.png", 3000, 860, 2, 120, 220,
         [](Pen& p, double w, double h) { drawPine(p, 0, 0, w, h); });
     // animat: the villagers (21-24 pop in, 25-29 appear).
-    const int px[] = {640, 1300, 1700, 2330, 2500, 2990, 3680, 1500, 820};
-    const int py[] = {250, 400, 300, 520, 230, 300, 450, 140, 520};
+    const int px[] = {640, 1300, 1700, 2330, 2500, 2990, 3680, 1500, 660};
+    const int py[] = {250, 400, 300, 520, 230, 300, 450, 140, 470};
     for (int i = 0; i < 9; ++i)
         add("animat", 21 + i, "m3_villager" + std::to_string(i + 1) + ".png", px[i], py[i], 5, 80,
             130, [i](Pen& p, double w, double h) { person(p, w, h, i); });
