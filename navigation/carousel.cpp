@@ -126,7 +126,8 @@ void Carousel::carouselTouchEnded(px::Touch& touch) {
     float d = end.x - touchBeganPoint.x;
     if (carouselConfig.rearmOnEveryEnd) moveArmed = true;
     if (std::fabs(d) < carouselConfig.tapDistance) {
-        // A tap leaves moveArmed as it is; the finger may have nudged the items a little.
+        // Past the re-arm above a tap leaves moveArmed as it is; the finger may have moved the
+        // items a little, or a step during the touch may have been followed by the finger.
         const unsigned before = stepsTaken_;
         carouselTap(end);
         if (!carouselLocked && stepsTaken_ == before && !stepBringsItemsHome() && offSlots())
