@@ -253,7 +253,10 @@ TEST_F(ShadowTest, CardButtonOpensTheAlbumDuringPlayAndPlayGoesOnAfterIt) {
     h->advance(0.4);
     h->tap({1820, 1200});
     h->frames(1);
-    ASSERT_NE(game->getChildByTag(CardListScene::kTag), nullptr);
+    auto* album = dynamic_cast<CardListScene*>(game->getChildByTag(CardListScene::kTag));
+    ASSERT_NE(album, nullptr);
+    EXPECT_EQ(album->albumMode, 3);
+    EXPECT_EQ(album->getLocalZOrder(), CardListScene::kZ);
     EXPECT_EQ(hostCalls("umCountEvent").size(), 1u);
     EXPECT_FALSE(game->isMenuReady);
     // Pieces under the album stay still.
