@@ -46,16 +46,20 @@ PopcornScene* popcornAtFinale(px::Harness& h) {
 }
 
 // Engine CPU per frame (updates and the null renderer's draw walk) from the finale's jump
-// through the particles: 150 frames of 1/60 s per iteration.
+// to the particles' end: 240 frames of 1/60 s per iteration (jump 1 s, wait 1 s, particles).
 void BM_PopcornFinaleFrame(benchmark::State& state) {
     if (!useAssetPack(state)) return;
-    constexpr int kFrames = 150;
+    constexpr int kFrames = 240;
     int64_t frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto h = std::make_unique<px::Harness>(quiet());
         h->director().setRenderer(&h->renderer());
-        popcornAtFinale(*h);
+        PopcornScene* game = popcornAtFinale(*h);
+        if (game->pieces.size() != 51 || game->landedCount != 50) {
+            state.SkipWithError("the game did not reach its finale with 51 pieces");
+            return;
+        }
         state.ResumeTiming();
         for (int i = 0; i < kFrames; ++i) h->director().step(px::Harness::kFrame);
         frames += kFrames;
