@@ -48,6 +48,23 @@ void BM_BuildMap1(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildMap1)->Unit(benchmark::kMillisecond);
 
+// The same with every picture already decoded (another map 1 holds them): what the map's own
+// steps cost, layout reading, nodes and actions, without the picture decoding.
+void BM_BuildMap1PicturesCached(benchmark::State& state) {
+    if (!useAssetPack(state)) return;
+    px::Harness h(afterShareMoment());
+    Global::getInstance()->setMapEnterType(ENTER_NEW);
+    auto holder = MapScene1::createScene();
+    for (auto _ : state) {
+        auto scene = MapScene1::createScene();
+        benchmark::DoNotOptimize(scene.get());
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BuildMap1PicturesCached)->Unit(benchmark::kMillisecond);
+
 // One frame of map 1 at rest after its entrance, with the car driving, the tree swinging, the
 // three badges and the share badge pulsing and the theatre's guitarist and crowd playing:
 // updates plus the null renderer's draw walk.
