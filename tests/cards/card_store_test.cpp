@@ -1,9 +1,12 @@
 // The card store: key names, the theme-to-card numbering, what each write puts in the engine's
 // store, and entries written by one process read by the next.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <climits>
+#include <fstream>
+#include <regex>
 #include <set>
 #include <utility>
 
@@ -136,21 +139,34 @@ TEST(CardStoreWithoutStore, ReadsFalseAndReportsTheLostWrite) {
 
 // --- a real second process ------------------------------------------------------------------
 
-int runWriter(const std::vector<std::string>& args) {
+std::filesystem::path buildDir() {
     const char* build = std::getenv("PEBBLOX_BUILD_DIR");
-    std::string exe = ((build ? std::filesystem::path(build) : std::filesystem::current_path()) /
-                       "tests" / "cards_store_writer")
-                          .string();
-    std::vector<std::string> all = {exe};
+    return build ? std::filesystem::path(build) : std::filesystem::current_path();
+}
+
+// Runs a program of the build to its end with its output thrown away; its exit status.
+int runProgram(const std::filesystem::path& exe, const std::vector<std::string>& args) {
+    std::vector<std::string> all = {exe.string()};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid;
-    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    int status = -1;
+    if (posix_spawn(&pid, all[0].c_str(), &fa, nullptr, argv.data(), environ) == 0) {
+        waitpid(pid, &status, 0);
+        status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    }
+    posix_spawn_file_actions_destroy(&fa);
+    return status;
+}
+
+int runWriter(const std::vector<std::string>& args) {
+    return runProgram(buildDir() / "tests" / "cards_store_writer", args);
 }
 
 class RestartTest : public AlbumTest {
@@ -185,6 +201,47 @@ TEST_F(RestartTest, EntriesWrittenByOneProcessAreReadByTheNext) {
     EXPECT_TRUE(cards::isThemeVisited(4));
     EXPECT_FALSE(cards::isThemeVisited(1));
     EXPECT_TRUE(cards::isShared());
+}
+
+// The game itself, started twice on one data directory: each start reads what was stored
+// before it. The album is opened on town map 1 and tells collected cards from the others by
+// what a tap on them plays.
+TEST_F(RestartTest, TheProgramShowsTheCardsStoredBeforeItStarted) {
+    const auto file = dataDir / "store.sqlite";
+    const auto script = dataDir / "album.script";
+    std::ofstream(script) << "wait 0.5\nmovie-end\nwait 6\nexpect-scene MapScene1\n"
+                             "tap 1820 1200\nwait 0.5\n"  // the map's card button
+                             "tap 345 870\nwait 1.2\n"    // card 1
+                             "tap 960 60\nwait 0.3\n"     // closes it if it opened
+                             "tap 765 870\nwait 1.2\n"    // card 2
+                             "close\n";
+    auto effects = [&](const std::string& trace) {
+        std::ifstream in(trace);
+        std::vector<std::string> out;
+        const std::regex effect(R"re("op":"playEffect","path":"res/game_card/audio/([^"]+)")re");
+        for (std::string line; std::getline(in, line);) {
+            std::smatch m;
+            if (std::regex_search(line, m, effect)) out.push_back(m[1]);
+        }
+        return out;
+    };
+    auto play = [&](const std::string& trace) {
+        return runProgram(buildDir() / "bin" / "pebblox",
+                          {"--headless", "--data-dir", dataDir.string(), "--start", "MapScene1",
+                           "--script", script.string(), "--trace", (dataDir / trace).string()});
+    };
+
+    ASSERT_EQ(runWriter({file.string(), "card:1"}), 0);
+    ASSERT_EQ(play("first.jsonl"), 0);
+    EXPECT_EQ(effects((dataDir / "first.jsonl").string()),
+              (std::vector<std::string>{"cardBig.mp3", "card_planetarium_e.mp3", "cardSmall.mp3",
+                                        "shoujikapian_e.mp3"}));
+
+    ASSERT_EQ(runWriter({file.string(), "card:2"}), 0);
+    ASSERT_EQ(play("second.jsonl"), 0);
+    EXPECT_EQ(effects((dataDir / "second.jsonl").string()),
+              (std::vector<std::string>{"cardBig.mp3", "card_planetarium_e.mp3", "cardSmall.mp3",
+                                        "cardBig.mp3", "card_singer_e.mp3"}));
 }
 
 }  // namespace
