@@ -25,12 +25,13 @@ void gatePanel(Pen& p) {
     p.box(6, 14, 788, 640, 48, pal::purple.darker(0.3));
     p.box(6, 6, 788, 640, 48, pal::cream);
     p.box(30, 30, 740, 90, 40, pal::purple);
-    textFit(p.cr, "For grown-ups", 330, 75, 420, {Font::Latin, 50, pal::white, pal::outline, 3});
-    textFit(p.cr, "家长验证", 620, 75, 180, {Font::Cjk, 46, pal::yellow, pal::outline, 3});
-    // The task row: [ ] x [ ] = [    ]
-    Pt times = panel(433, 542), equals = panel(567, 542);
-    textFit(p.cr, "×", times.x, times.y, 60, {Font::Latin, 70, pal::outline, pal::outline, 0});
-    textFit(p.cr, "=", equals.x, equals.y, 60, {Font::Latin, 70, pal::outline, pal::outline, 0});
+    // The title keeps clear of the close button, which stands on the bar at x 558 to 642.
+    textFit(p.cr, "For grown-ups", 225, 75, 340, {Font::Latin, 50, pal::white, pal::outline, 3});
+    textFit(p.cr, "家长验证", 475, 75, 140, {Font::Cjk, 46, pal::yellow, pal::outline, 3});
+    // The task row: [ ] x [ ] = [    ], the signs in the gaps between the boxes.
+    Pt times = panel(433, 542), equals = panel(560, 542);
+    textFit(p.cr, "×", times.x, times.y, 30, {Font::Latin, 56, pal::outline, pal::outline, 0});
+    textFit(p.cr, "=", equals.x, equals.y, 30, {Font::Latin, 56, pal::outline, pal::outline, 0});
     // Key pads under the digit pictures.
     for (int k = 0; k < 10; ++k) {
         Pt c = panel(kKeys[k].x, kKeys[k].y);
@@ -85,13 +86,15 @@ void addParentJobs(std::vector<Job>& jobs) {
         });
         AtlasBuilder atlas;
         atlas.add("h54_bg.png", render(800, 660, gatePanel, 6));
+        // Boxes narrow enough to leave room for the signs between them; the big one still
+        // holds two digits at 618 and 658.
         atlas.add("h54_frame_small.png",
                   render(
-                      100, 100, [](Pen& p) { p.box(6, 6, 88, 88, 18, pal::white); }, 5));
+                      90, 96, [](Pen& p) { p.box(6, 6, 78, 84, 18, pal::white); }, 5));
         atlas.add(
             "h54_frame_big.png",
             render(
-                150, 100, [](Pen& p) { p.box(6, 6, 138, 88, 18, pal::yellow.lighter(0.5)); }, 5));
+                124, 96, [](Pen& p) { p.box(6, 6, 112, 84, 18, pal::yellow.lighter(0.5)); }, 5));
         atlas.add("h54_close.png", render(
                                        84, 84,
                                        [](Pen& p) {
