@@ -309,7 +309,12 @@ TEST_P(TravelTest, OnlyATouchThatTravelsLessThanTenIsATap) {
 INSTANTIATE_TEST_SUITE_P(Drags, TravelTest,
                          ::testing::Values(TravelCase{9.5f, true}, TravelCase{-9.5f, true},
                                            TravelCase{10, false}, TravelCase{-10, false},
-                                           TravelCase{120, false}));
+                                           TravelCase{120, false}),
+                         [](const auto& info) {
+                             const float dy = info.param.dy;
+                             return std::string(dy < 0 ? "Down" : "Up") +
+                                    std::to_string(int(std::abs(dy) * 10));
+                         });
 
 TEST_F(AlbumTest, ATapBesideTheViewFindsNoHiddenCard) {
     boot(1024, 768);  // the grid is scaled down and leaves a band below the view
@@ -361,30 +366,22 @@ TEST_F(AlbumTest, ClosedOverAMapHandsTheTouchesBackInModeTwoToo) {
     (void)album;
 }
 
-TEST_F(AlbumTest, ClosedOverTheShadowGameTurnsItsMenuBackOn) {
-    boot();
-    auto game = ShadowScene::createLayer(0);
-    ASSERT_NE(game, nullptr);
-    run(game.get());
-    h->advance(1);
-    game->isMenuReady = false;
-    addAlbum(game.get(), 3);
-    h->tap({100, 1200});
-    EXPECT_EQ(game->getChildByTag(CardListScene::kTag), nullptr);
-    EXPECT_TRUE(game->isMenuReady);
+// A game under the album, opened through the game's own card button.
+struct GameCase {
+    const char* name;
+    int mode;
+    bool withVideo;
+};
+
+void PrintTo(const GameCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-class PopcornBackTest : public AlbumTest, public ::testing::WithParamInterface<bool> {};
-
-TEST_P(PopcornBackTest, ClosedOverThePopcornGameRestartsItsHintTimerMenuAndVideo) {
-    const bool withVideo = GetParam();
-    boot();
-    auto game = PopcornScene::create();
-    ASSERT_NE(game, nullptr);
-    run(game.get());
-    for (int i = 0; i < 20 * 60 && !(game->isCardReady && game->isMenuReady); ++i) h->frames(1);
-    ASSERT_TRUE(game->isCardReady && game->isMenuReady) << "the game's intro never ended";
-    if (withVideo) {
+class GameBackTest : public AlbumTest, public ::testing::WithParamInterface<GameCase> {
+  protected:
+    // Plays the reward video in a box of the game, as the reward sequence does.
+    template <typename Game>
+    void startVideo(Game* game) {
         auto spot = px::Sprite::create();
         spot->setContentSize({400, 300});
         spot->setPosition(960, 640);
@@ -394,28 +391,56 @@ TEST_P(PopcornBackTest, ClosedOverThePopcornGameRestartsItsHintTimerMenuAndVideo
         ASSERT_TRUE(Global::getInstance()->getVideoIsShow());
         ASSERT_NE(game->videoPlayer, nullptr);
     }
-    const float W = h->director().getVisibleSize().width;
-    h->tap({W - 100, 1200});  // the game's card button
-    auto* album = dynamic_cast<CardListScene*>(game->getChildByTag(CardListScene::kTag));
-    ASSERT_NE(album, nullptr);
-    EXPECT_EQ(album->albumMode, 4);
-    EXPECT_FALSE(game->isScheduled(PopcornScene::kHintTimerKey));
-    if (withVideo) {
-        EXPECT_FALSE(game->videoPlayer->isVisible());
-    }
-    h->advance(2);
-    h->clearLog();
 
-    h->tap({100, 1200});
-    EXPECT_EQ(game->getChildByTag(CardListScene::kTag), nullptr);
-    EXPECT_TRUE(game->isScheduled(PopcornScene::kHintTimerKey));
-    EXPECT_TRUE(game->isMenuReady);
-    EXPECT_EQ(h->logContains("show1=========="), withVideo);
-    if (withVideo) {
-        EXPECT_TRUE(game->videoPlayer->isVisible());
-        EXPECT_FALSE(game->videoPlayer->isPlaybackPaused());
+    // Presses the game's card button, checks the album opened in `mode`, lets 2 s pass and
+    // presses the album's back button.
+    template <typename Game>
+    void openAndClose(Game* game, int mode) {
+        const float W = h->director().getVisibleSize().width;
+        h->tap({W - 100, 1200});
+        auto* album = dynamic_cast<CardListScene*>(game->getChildByTag(CardListScene::kTag));
+        ASSERT_NE(album, nullptr) << "the card button opened no album";
+        EXPECT_EQ(album->albumMode, mode);
+        EXPECT_FALSE(game->isMenuReady);
+        if (GetParam().withVideo) {
+            EXPECT_FALSE(game->videoPlayer->isVisible());
+        }
+        h->advance(2);
+        h->clearLog();
+        h->tap({100, 1200});
+        EXPECT_EQ(game->getChildByTag(CardListScene::kTag), nullptr);
+        EXPECT_TRUE(game->isMenuReady);
+        if (GetParam().withVideo) {
+            EXPECT_TRUE(game->videoPlayer->isVisible());
+            EXPECT_FALSE(game->videoPlayer->isPlaybackPaused());
+        }
     }
-    // The hint timer ticks every 1.0 s, the first time one second after closing.
+};
+
+TEST_P(GameBackTest, ClosingHandsTheGameItsMenuItsVideoAndItsHintTimer) {
+    const GameCase c = GetParam();
+    boot();
+    if (c.mode == 3) {
+        auto game = ShadowScene::createLayer(0);
+        ASSERT_NE(game, nullptr);
+        run(game.get());
+        for (int i = 0; i < 10 * 60 && !game->isMenuReady; ++i) h->frames(1);
+        ASSERT_TRUE(game->isMenuReady);
+        if (c.withVideo) startVideo(game.get());
+        openAndClose(game.get(), 3);
+        EXPECT_EQ(h->logContains("show========="), c.withVideo);
+        return;
+    }
+    auto game = PopcornScene::create();
+    ASSERT_NE(game, nullptr);
+    run(game.get());
+    for (int i = 0; i < 20 * 60 && !(game->isCardReady && game->isMenuReady); ++i) h->frames(1);
+    ASSERT_TRUE(game->isCardReady && game->isMenuReady) << "the game's intro never ended";
+    if (c.withVideo) startVideo(game.get());
+    openAndClose(game.get(), 4);
+    EXPECT_EQ(h->logContains("show1=========="), c.withVideo);
+    // The hint timer runs again: every 1.0 s, the first time one second after closing.
+    ASSERT_TRUE(game->isScheduled(PopcornScene::kHintTimerKey));
     const int closedAt = game->hintTick;
     h->advance(0.95);
     EXPECT_EQ(game->hintTick, closedAt);
@@ -425,8 +450,12 @@ TEST_P(PopcornBackTest, ClosedOverThePopcornGameRestartsItsHintTimerMenuAndVideo
     EXPECT_EQ(game->hintTick, (closedAt + 2) % 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Video, PopcornBackTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Showing" : "NotShowing"; });
+INSTANTIATE_TEST_SUITE_P(Games, GameBackTest,
+                         ::testing::Values(GameCase{"Shadow", 3, false},
+                                           GameCase{"ShadowVideo", 3, true},
+                                           GameCase{"Popcorn", 4, false},
+                                           GameCase{"PopcornVideo", 4, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace cards_test
