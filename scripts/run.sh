@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything into build/ and runs the game: in a window when
-# a display is available, otherwise the built-in demo headlessly (screenshots to a folder).
+# a display is available, otherwise the whole visit of a child headlessly, as the demo, through
+# the automation protocol (its screenshots and contact sheet go to a folder).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -12,6 +13,6 @@ status=0
 build/bin/pebblox "$@" || status=$?
 [ "$status" -eq 3 ] || exit "$status"
 out="${PEBBLOX_DEMO_DIR:-$root/build/demo}"
-echo "No display found: running the demo headlessly; its screenshots and contact sheet go to $out"
-# The demo's taps are placed for the default 3:2 frame, so it runs with its own options.
-exec build/bin/pebblox --headless --demo --shots "$out"
+echo "No display found: running the demo visit headlessly; its screenshots and contact sheet go to $out"
+# The visit finds what it taps in the running scene, on a fresh data directory of its own.
+exec python3 tools/client/visit.py --program build/bin/pebblox --shots "$out" --contact-sheet

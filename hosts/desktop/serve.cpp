@@ -312,13 +312,29 @@ bool Protocol::carryOut(Request& r) {
          }},
         {"contact-sheet",
          [&] {
-             if (!shots_ || shots_->names().empty())
-                 return r.fail("No shot has been taken for a contact sheet.");
+             if (!shots_) return r.fail("There is no --shots folder to make a contact sheet in.");
+             // The shots of this session, or those named (taken earlier, by any session).
+             std::vector<std::string> names = shots_->names();
+             if (const json* listed = r.field("names")) {
+                 if (!listed->is_array() || listed->empty())
+                     return r.fail("\"names\" must be a non-empty list of shot names.");
+                 names.clear();
+                 for (const json& n : *listed) {
+                     if (!n.is_string() || !isSafeShotName(n.get<std::string>()))
+                         return r.fail("\"names\" must hold plain shot names.");
+                     names.push_back(n.get<std::string>());
+                     if (!fs::is_regular_file(fs::path(shots_->dir()) / (names.back() + ".png")))
+                         return r.fail("There is no shot " + quote(names.back()) +
+                                       " in the shots folder.");
+                 }
+             }
+             if (names.empty()) return r.fail("No shot has been taken for a contact sheet.");
              std::string err;
-             if (!writeContactSheet(shots_->dir(), shots_->names(), "fonts/Overlock-Bold.ttf", err))
+             if (!shots_->start(err) ||
+                 !writeContactSheet(shots_->dir(), names, "fonts/Overlock-Bold.ttf", err))
                  return r.fail("The contact sheet failed: " + err + ".");
              ojson paths = ojson::array();
-             size_t pages = (shots_->names().size() + kContactSheetCells - 1) / kContactSheetCells;
+             size_t pages = (names.size() + kContactSheetCells - 1) / kContactSheetCells;
              for (size_t p = 1; p <= pages; ++p)
                  paths.push_back(fs::absolute(fs::path(shots_->dir()) /
                                               ("contact-sheet-" + std::to_string(p) + ".png"))

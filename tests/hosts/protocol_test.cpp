@@ -139,7 +139,7 @@ TEST_F(ProtocolTest, BadLinesAnswerOneSentenceAndTheSessionGoesOn) {
         {R"({"cmd":"find-frame","frame":3})", "non-empty string"},
         {R"({"cmd":"shot","name":"../escape"})", "shot name"},
         {R"({"cmd":"shot","name":"title"})", "no --shots folder"},
-        {R"({"cmd":"contact-sheet"})", "No shot"},
+        {R"({"cmd":"contact-sheet"})", "no --shots folder"},
         {R"({"cmd":"events"})", "no \"since\""},
         {R"({"cmd":"events","since":"0"})", "\"since\" must be a number"},
         {R"({"cmd":"open"})", "no \"scene\""},
@@ -357,6 +357,20 @@ TEST_F(ProtocolTest, ShotWritesThePictureAndTheContactSheetPagesOfTheShots) {
     json sheet = ok(R"({"cmd":"contact-sheet"})");
     ASSERT_EQ(sheet["paths"].size(), 1u);
     EXPECT_TRUE(fs::is_regular_file(sheet["paths"][0].get<std::string>()));
+    // Shots named from the folder: thirteen make two pages.
+    json names = json::array();
+    for (int i = 0; i < 13; ++i) names.push_back("title");
+    EXPECT_EQ(ok(json{{"cmd", "contact-sheet"}, {"names", names}}.dump())["paths"].size(), 2u);
+    struct Bad {
+        const char* names;
+        const char* says;
+    };
+    for (Bad b : {Bad{R"(["nowhere"])", "no shot \"nowhere\""}, Bad{R"(["../title"])", "plain"},
+                  Bad{"[]", "non-empty list"}, Bad{R"("title")", "non-empty list"}}) {
+        json a = ask(std::string(R"({"cmd":"contact-sheet","names":)") + b.names + "}");
+        EXPECT_EQ(a["ok"], false) << b.names;
+        EXPECT_NE(a.value("error", "").find(b.says), std::string::npos) << a.dump();
+    }
 }
 
 TEST_F(ProtocolTest, QuitAndCloseEndTheSession) {

@@ -79,8 +79,10 @@ class Pebblox:
     def shot(self, name):
         return self.request("shot", name=name)["path"]
 
-    def contact_sheet(self):
-        return self.request("contact-sheet")["paths"]
+    def contact_sheet(self, names=None):
+        """Contact-sheet pages of this session's shots, or of the named shots in the folder."""
+        fields = {} if names is None else {"names": list(names)}
+        return self.request("contact-sheet", **fields)["paths"]
 
     def store(self):
         return self.request("store")["store"]
