@@ -1,8 +1,10 @@
 #include "hosts/launch/launcher.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <type_traits>
 
@@ -62,6 +64,13 @@ std::optional<T> wholeNumber(const char* name) {
     return value;
 }
 
+// A seed that differs from launch to launch.
+uint64_t freshSeed() {
+    std::random_device device;
+    const uint64_t drawn = (uint64_t(device()) << 32) ^ device();
+    return drawn ^ uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
 }  // namespace
 
 LaunchEnvironment readLaunchEnvironment() {
@@ -70,11 +79,12 @@ LaunchEnvironment readLaunchEnvironment() {
 
 GameRuntime* launchGame(const LaunchOptions& options) {
     shutdownGame();
-    if (options.readEnvironment) {
-        LaunchEnvironment env = readLaunchEnvironment();
-        if (env.clock) px::DeviceClock::fix(*env.clock);
-        if (env.seed) px::Random::shared().seed(*env.seed);
-    }
+    LaunchEnvironment env;
+    if (options.readEnvironment) env = readLaunchEnvironment();
+    if (env.clock) px::DeviceClock::fix(*env.clock);
+    // Without a seed every launch draws a fresh one, so that the parent gate's question (and
+    // every other random choice) differs from one run to the next.
+    px::Random::shared().seed(env.seed ? *env.seed : freshSeed());
     if (!options.assetRoot.empty()) px::FileSystem::setAssetRoot(options.assetRoot);
     px::systemLog("Pebblox", "start: frame %d x %d", options.frameWidth, options.frameHeight);
     px::systemLog("Pebblox", "start: assets \"%s\"", px::FileSystem::assetRoot().c_str());

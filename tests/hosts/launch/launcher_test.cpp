@@ -132,6 +132,19 @@ TEST_F(LauncherTest, LaunchInstallsTheServicesAndStartsTheGame) {
     EXPECT_TRUE(game->isRunning());
 }
 
+TEST_F(LauncherTest, ALaunchWithoutASeedDrawsAFreshSequence) {
+    // The first draw after each launch from the source's state at process start; a seed
+    // gives the same one every time, no seed a new one.
+    auto firstDraw = [&](std::optional<std::string> seedText) {
+        EnvVar seed("PEBBLOX_SEED", seedText);
+        px::Random::shared() = px::Random();
+        launchGame(options);
+        return px::Random::shared().next();
+    };
+    EXPECT_EQ(firstDraw("7"), firstDraw("7"));
+    EXPECT_NE(firstDraw(std::nullopt), firstDraw(std::nullopt));
+}
+
 TEST_F(LauncherTest, TouchesArriveInDesignCoordinates) {
     GameRuntime* game = launchGame(options);
     auto scene = px::Scene::create();
