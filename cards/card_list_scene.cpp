@@ -207,7 +207,10 @@ void CardListScene::onTouchEnded(px::Touch& touch) {
         }
         return;
     }
-    if (std::abs(end.y - touchBeganPoint.y) >= kTapTravel || !cardScroll) return;
+    // Measured from where this finger began: with two fingers down, touchBeganPoint holds
+    // the later one's start, which would turn one finger's drag into a tap or the reverse.
+    const px::Vec2 began = convertToNodeSpace(touch.start);
+    if (std::abs(end.y - began.y) >= kTapTravel || !cardScroll) return;
     // Only the visible part of the grid can be tapped: a card scrolled out of the view is
     // hidden by the clipping and must not answer a tap beside the view.
     const px::Size view = cardScroll->getViewSize();

@@ -316,6 +316,32 @@ INSTANTIATE_TEST_SUITE_P(Drags, TravelTest,
                                     std::to_string(int(std::abs(dy) * 10));
                          });
 
+TEST_F(AlbumTest, EachFingerIsJudgedByItsOwnTravel) {
+    boot();
+    ASSERT_TRUE(cards::collectCard(6));
+    CardListScene* album = openOverMap();
+    const px::Vec2 at = bringIntoView(album, 6);
+    // A finger drags 100 up; a second one lands where the first now is; the first lifts.
+    h->press(at, 0);
+    for (int i = 1; i <= 10; ++i) {
+        h->move(at + px::Vec2(0, float(i) * 10), 0);
+        h->frames(1);
+    }
+    h->press(at + px::Vec2(0, 100), 1);
+    h->release(at + px::Vec2(0, 100), 0);
+    h->frames(1);
+    EXPECT_EQ(album->cardOverlay, nullptr) << "the first finger dragged";
+    h->release(at + px::Vec2(0, 100), 1);
+    h->frames(1);
+    // Once the bounce has settled: a tap with one finger while another rests far below.
+    h->advance(1);
+    const px::Vec2 again = bringIntoView(album, 6);
+    h->press(again, 0);
+    h->press(again - px::Vec2(0, 300), 1);
+    h->release(again, 0);
+    EXPECT_NE(album->cardOverlay, nullptr) << "the first finger tapped";
+}
+
 TEST_F(AlbumTest, ATapBesideTheViewFindsNoHiddenCard) {
     boot(1024, 768);  // the grid is scaled down and leaves a band below the view
     ASSERT_TRUE(cards::collectCard(9));
