@@ -1,17 +1,18 @@
-// Screenshots of the share prompt and the parent gate from the generated asset pack, at 4:3,
-// 3:2 and 16:9, for looking at: parents_shots [OUT_DIR] (default /tmp/shots/parents).
+// Screenshots of the share prompt and the parent gate over town map 1, from the generated asset
+// pack, at 4:3, 3:2 and 16:9, for looking at: parents_shots [OUT_DIR] (default /tmp/shots/parents).
 // Not a test; it needs EGL's surfaceless platform.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "app/global.h"
 #include "engine/harness/harness.h"
 #include "engine/render/egl_surfaceless_context.h"
 #include "engine/render/gles_renderer.h"
 #include "engine/render/screenshot.h"
 #include "engine/resources/file_system.h"
-#include "engine/text/label.h"
+#include "maps/map_scene1.h"
 #include "parents/share_layer.h"
 
 namespace fs = std::filesystem;
@@ -47,22 +48,27 @@ int main(int argc, char** argv) {
         o.frameWidth = s.width;
         o.frameHeight = s.height;
         o.seed = 3;
+        o.clock = 1503043061;  // the share lock holds
         px::Harness h(o);
         px::FileSystem::setAssetRoot(pack.string());
-        const px::Size visible = h.director().getVisibleSize();
-        // A plain, busy stand-in for the map, so that the dimming shows.
-        auto scene = px::Scene::create();
-        auto below = px::LayerColor::create({187, 255, 226, 255});
-        auto label = px::Label::createWithTTF("MAP", "fonts/Overlock-Bold.ttf", 300);
-        label->setTextColor({40, 120, 80, 255});
-        label->setPosition(visible.width / 2, visible.height / 2);
-        below->addChild(label.get());
-        scene->addChild(below.get());
-        h.director().runWithScene(scene);
-        h.frames(1);
-        auto prompt = ShareLayer::create();
-        below->addChild(prompt.get(), ShareLayer::kZ, ShareLayer::kTag);
-        h.frames(1);
+        Global::resetForNewProcess();
+        MapScene1::saved = {};
+        // Town map 1 after its entrance; a tap on the popcorn place opens the prompt.
+        h.director().runWithScene(MapScene1::createScene());
+        h.advance(3.3);
+        auto* map = dynamic_cast<MapScene1*>(h.layer());
+        if (!map) {
+            std::fprintf(stderr, "parents_shots: town map 1 did not start\n");
+            return 1;
+        }
+        h.tap(map->scrollView->getContainer()->convertToWorldSpace({1795, 415}));
+        h.advance(2.1);
+        auto* prompt = dynamic_cast<ShareLayer*>(map->getChildByTag(ShareLayer::kTag));
+        if (!prompt) {
+            std::fprintf(stderr, "parents_shots: the popcorn place opened no prompt\n");
+            return 1;
+        }
+        px::Scene* scene = h.scene();
 
         auto shot = [&](const std::string& what) {
             const std::string file = (out / (what + "_" + s.name + ".png")).string();
