@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -155,6 +156,9 @@ std::string Protocol::answer(const std::string& line) {
         error = "The line is longer than " + std::to_string(kMaxLine) + " bytes.";
     } else if (line.find_first_not_of(" \t\r") == std::string::npos) {
         error = "The line is empty; a request is one JSON object.";
+    } else if (line.find('\0') != std::string::npos) {
+        // The JSON reader would stop at it and take the line for the request before it.
+        error = "The line holds a NUL byte, which no request has.";
     } else if (nesting(line) > kMaxDepth) {
         error = "The request nests deeper than " + std::to_string(kMaxDepth) + " levels.";
     } else {
@@ -388,18 +392,16 @@ bool Protocol::carryOut(Request& r) {
 namespace {
 
 // Reads one line of at most `limit` bytes (without its newline); a longer line is read to
-// its end and given as limit + 1 bytes, enough to tell it was too long. False at the end.
+// its end and kept as limit + 1 bytes, enough to tell it was too long. Bytes are taken as they
+// come, a NUL among them, so that such a line is still one line. False at the end of input.
 bool readLine(std::FILE* in, std::string& line, size_t limit) {
     line.clear();
-    char buf[65536];
+    int c;
     bool any = false;
-    while (std::fgets(buf, sizeof buf, in)) {
+    while ((c = getc_unlocked(in)) != EOF) {
         any = true;
-        size_t n = std::strlen(buf);
-        bool end = n > 0 && buf[n - 1] == '\n';
-        if (end) --n;
-        if (line.size() <= limit) line.append(buf, std::min(n, limit + 1 - line.size()));
-        if (end) break;
+        if (c == '\n') break;
+        if (line.size() <= limit) line.push_back(char(c));
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return any;
@@ -427,12 +429,13 @@ int runServe(const Options& options) {
     if (!options.shots.empty())
         shots = std::make_unique<ShotTaker>(options.shots, options.width, options.height);
     Protocol protocol(session, shots.get());
+    // A client that stops reading ends the session instead of killing the process.
+    std::signal(SIGPIPE, SIG_IGN);
     std::string line;
     while (!protocol.finished() && readLine(stdin, line, Protocol::kMaxLine)) {
         std::string a = protocol.answer(line);
-        std::fputs(a.c_str(), out);
-        std::fputc('\n', out);
-        std::fflush(out);
+        a.push_back('\n');
+        if (std::fwrite(a.data(), 1, a.size(), out) != a.size() || std::fflush(out) != 0) break;
     }
     std::fclose(out);
     return 0;
