@@ -133,5 +133,32 @@ TEST_F(ShareOnMapTest, ASharedGameOpensThePopcornGameAlsoAfterARestart) {
     EXPECT_EQ(runningType(), "PopcornScene");
 }
 
+TEST_F(ShareOnMapTest, ACompletionWhileASecondGateIsOpenClosesThePromptAndTheGate) {
+    MapScene1* m = readyMap1();
+    ASSERT_NE(m, nullptr);
+    tapCinema();
+    ASSERT_NE(prompt(m), nullptr);
+    h->tap(buttonOf(m, ShareLayer::kShareTag));
+    h->frames(1);
+    passGate();
+    // The child opens the gate again and presses a key while the first share completes.
+    h->tap(buttonOf(m, ShareLayer::kShareTag));
+    h->frames(1);
+    auto* gate = dynamic_cast<CheckLayer*>(h->findByType("CheckLayer"));
+    ASSERT_NE(gate, nullptr);
+    h->tap(gate->convertToWorldSpace(keyAt(10)));  // never the first digit of a product
+    runMap1ShareCallback();
+    h->advance(1.0);
+    EXPECT_TRUE(cards::isShared());
+    EXPECT_EQ(prompt(m), nullptr);
+    EXPECT_EQ(h->findByType("CheckLayer"), nullptr);
+    EXPECT_FALSE(
+        px::SpriteFrameCache::current().isAtlasLoaded("parent_door/image/h54validateImages.plist"));
+    EXPECT_EQ(cachedUnder("parent_door/"), 0u);
+    EXPECT_EQ(cachedUnder("res/share/"), 0u);
+    EXPECT_EQ(hostCalls("showShare").size(), 1u);
+    EXPECT_TRUE(m->scrollView->isTouchEnabled());
+}
+
 }  // namespace
 }  // namespace pebblox_test
