@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 
 #include "engine/audio/audio.h"
@@ -165,6 +166,59 @@ TEST_F(ProtocolTest, BadLinesAnswerOneSentenceAndTheSessionGoesOn) {
     }
     EXPECT_FALSE(protocol->finished());
     EXPECT_EQ(ok(R"({"cmd":"scene"})")["scene"], "MainScene");
+}
+
+// Seeded damaged copies of good requests: every one gets one JSON answer and the session
+// goes on. Requests that would end the session or run long are left out.
+TEST_F(ProtocolTest, DamagedRequestsAreAnsweredAndTheSessionGoesOn) {
+    launch();
+    toTitle();
+    const std::string good[] = {
+        R"({"cmd":"tap","x":960,"y":420})",
+        R"({"cmd":"find","tags":[-1,103]})",
+        R"({"cmd":"find-frame","frame":"res/mainScene/image/English.png"})",
+        R"({"cmd":"tap-node","tags":[-1,102]})",
+        R"({"cmd":"events","since":0.5})",
+        R"({"cmd":"key","key":"back"})",
+        R"({"cmd":"host-missing","method":"umCountEvent"})",
+        R"({"cmd":"scene"})",
+    };
+    const std::string alphabet = "{}[]\":,.-+eE0123456789 abcdxyz\\\x01\xff";
+    std::mt19937 rng(20260101);
+    auto pick = [&](size_t n) { return size_t(rng() % n); };
+    int answered = 0;
+    for (int i = 0; i < 1500; ++i) {
+        std::string line = good[pick(std::size(good))];
+        for (int m = 0, edits = 1 + int(pick(4)); m < edits && !line.empty(); ++m) {
+            size_t at = pick(line.size());
+            switch (pick(4)) {
+                case 0:
+                    line[at] = alphabet[pick(alphabet.size())];
+                    break;
+                case 1:
+                    line.insert(at, 1, alphabet[pick(alphabet.size())]);
+                    break;
+                case 2:
+                    line.erase(at, 1);
+                    break;
+                default:
+                    line.resize(at);
+                    break;
+            }
+        }
+        json parsed = json::parse(line, nullptr, false);
+        if (parsed.is_object() && parsed.contains("cmd") && parsed["cmd"].is_string()) {
+            std::string cmd = parsed["cmd"];
+            if (cmd == "step" || cmd == "drag" || cmd == "close" || cmd == "quit" || cmd == "open")
+                continue;
+        }
+        json a = ask(line);
+        EXPECT_EQ(a["ok"] == false, a.contains("error")) << line;
+        ++answered;
+        ASSERT_FALSE(protocol->finished()) << line;
+    }
+    EXPECT_GT(answered, 1000);
+    EXPECT_EQ(ok(R"({"cmd":"find","tags":[]})")["node"]["class"], "Scene");
 }
 
 TEST_F(ProtocolTest, BeforeTheMovieEndsNoSceneRuns) {
