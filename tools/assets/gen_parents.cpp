@@ -42,9 +42,11 @@ void gatePanel(Pen& p) {
             {Font::Latin, 28, pal::darkGrey, pal::outline, 0});
 }
 
+// A digit centred on a frame as large as a pad key's disc, so that a tap anywhere on the disc
+// lands in the key's box.
 void digit(Pen& p, int d) {
     p.lw = 0;
-    textFit(p.cr, std::to_string(d), 22, 32, 44, {Font::Latin, 62, pal::white, pal::outline, 5});
+    textFit(p.cr, std::to_string(d), 42, 42, 44, {Font::Latin, 62, pal::white, pal::outline, 5});
 }
 
 void about(Pen& p) {
@@ -106,7 +108,7 @@ void addParentJobs(std::vector<Job>& jobs) {
         for (int k = 1; k <= 10; ++k) {
             char name[32];
             std::snprintf(name, sizeof name, "h54_num_%04d.png", k);
-            atlas.add(name, render(44, 64, [k](Pen& p) { digit(p, k % 10); }));
+            atlas.add(name, render(84, 84, [k](Pen& p) { digit(p, k % 10); }));
         }
         atlas.write(pack, G + "h54validateImages.plist", "h54validateImages.png");
     });
