@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "tools/assets/media/media.h"
+#include "tools/assets/media/sound_sheet.h"
 
 namespace assets {
 
@@ -86,6 +87,9 @@ bool generate(const GenerateOptions& options, Progress& progress,
         generateMedia(options.root, host, progress);
     }
     if (sheet.joinable()) sheet.join();
+    // The sounds' pages need the sounds, so they come last.
+    if (options.media && !options.sheetDir.empty())
+        media::writeSoundSheet(options.root, options.sheetDir, errors);
     return errors.empty();
 }
 

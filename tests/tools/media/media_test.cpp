@@ -15,9 +15,11 @@
 
 #include "tools/assets/media/catalog.h"
 #include "tools/assets/media/decode.h"
+#include "tools/assets/media/instruments.h"
 #include "tools/assets/media/media.h"
 #include "tools/assets/media/music.h"
 #include "tools/assets/media/process.h"
+#include "tools/assets/media/sound_sheet.h"
 #include "tools/assets/media/video.h"
 
 namespace fs = std::filesystem;
@@ -361,4 +363,59 @@ TEST(MediaCheck, ReportsACutVideo) {
     std::vector<std::string> problems;
     assets::checkMedia(dir.path(), problems);
     EXPECT_TRUE(contains(problems, video + ": ", "truncated"));
+}
+
+// Notes rendered by the instruments: the same score gives the same samples, a note sounds
+// where it was placed, and round a loop a note struck near the end rings on at the start.
+TEST(MediaInstruments, RenderNotesWhereTheyArePlacedAndRoundTheLoop) {
+    auto level = [](const Pcm& p, double from, double to) {
+        double e = 0;
+        size_t a = size_t(from * p.rate), b = std::min(p.samples.size(), size_t(to * p.rate));
+        for (size_t i = a; i < b; ++i) e += double(p.samples[i]) * p.samples[i];
+        return b > a ? std::sqrt(e / double(b - a)) : 0.0;
+    };
+    Score score;
+    score.note(1.0, 0.5, gm::kPiano, 60, 100);
+    std::string error;
+    Pcm once = renderScore(score, 2.0, false, &error);
+    ASSERT_EQ(error, "");
+    ASSERT_EQ(once.samples.size(), size_t(2 * kAudioRate));
+    EXPECT_EQ(once.samples, renderScore(score, 2.0, false).samples);
+    EXPECT_LT(level(once, 0.0, 0.9), 1e-4) << "silent before the note";
+    EXPECT_GT(level(once, 1.0, 1.4), 0.01);
+
+    Score late;
+    late.note(1.8, 0.3, gm::kPiano, 60, 100);
+    Pcm cut = renderScore(late, 2.0, false);
+    Pcm looped = renderScore(late, 2.0, true);
+    EXPECT_LT(level(cut, 0.0, 0.3), 1e-4);
+    EXPECT_GT(level(looped, 0.0, 0.3), 0.005) << "the tail wraps to the start";
+    // Where the note itself plays, the wrapped tail (long decayed) changes next to nothing.
+    float worst = 0;
+    for (size_t i = size_t(1.8 * kAudioRate); i < cut.samples.size(); ++i)
+        worst = std::max(worst, std::fabs(cut.samples[i] - looped.samples[i]));
+    EXPECT_LT(worst, 1e-3f);
+
+    // Different instruments for the same note sound different.
+    Score other;
+    other.note(1.0, 0.5, gm::kXylophone, 60, 100);
+    EXPECT_NE(renderScore(other, 2.0, false).samples, once.samples);
+}
+
+// The sound pages: written for what decodes, one line for each sound that does not.
+TEST(MediaSoundSheet, DrawsWhatDecodesAndNamesWhatDoesNot) {
+    REQUIRE_TOOLS();
+    if (findProgram("sox").empty()) GTEST_SKIP() << "sox not on PATH";
+    TempDir dir;
+    CountingProgress progress;
+    const std::string made = "res/public/audio/a7back.mp3";
+    Report r = generate(dir.path() / "pack", dir.path() / "host", progress, only({made}));
+    ASSERT_TRUE(r.errors.empty());
+    std::vector<std::string> errors;
+    writeSoundSheet(dir.path() / "pack", dir.path() / "sheet", errors);
+    EXPECT_TRUE(fs::exists(dir.path() / "sheet" / "sounds-01.png"));
+    size_t expected = musicTracks().size() + effects().size() - 1;
+    for (const Video& v : videos()) expected += v.host ? 0 : 1;
+    EXPECT_EQ(errors.size(), expected);
+    for (const std::string& e : errors) EXPECT_EQ(e.find(made), std::string::npos) << e;
 }

@@ -1,26 +1,41 @@
 #include "tools/assets/media/catalog.h"
 
+#include "tools/assets/media/instruments.h"
+
 namespace assets::media {
 
 const std::vector<MusicTrack>& musicTracks() {
+    using namespace gm;
     // Scale degrees: 0 = I, 1 = ii, 2 = iii, 3 = IV, 4 = V, 5 = vi.
+    // path, bpm, bars, tonic, chords, {lead, pad, bass, arpeggio}, drums, arpeggio on, seed.
     static const std::vector<MusicTrack> tracks = {
-        {"res/mainScene/audio/main_bg.mp3", 112, 8, 60, {0, 4, 5, 3}, 0, 1, true, 0x7469746c65ULL},
+        // The title: cheerful marimba over strings, a light kit.
+        {"res/mainScene/audio/main_bg.mp3",
+         112,
+         8,
+         60,
+         {0, 4, 5, 3},
+         {kMarimba, kStrings, kAcousticBass, kGlockenspiel},
+         1,
+         true,
+         0x7469746c65ULL},
+        // The world chooser: dreamy celesta and music box on a warm pad, no drums.
         {"res/second_scene/audio/scene/sceneBg.mp3",
          100,
          8,
          65,
          {0, 5, 3, 4},
-         2,
+         {kCelesta, kWarmPad, kAcousticBass, kMusicBox},
          0,
          true,
          0x63686f6f7365ULL},
+        // The town maps: busy and warm, a ukulele-like nylon guitar, piano and accordion.
         {"res/second_scene/audio/scene1/sceneBg1.mp3",
          120,
          8,
          55,
          {0, 3, 4, 0},
-         1,
+         {kNylonGuitar, kPiano, kAcousticBass, kMarimba},
          1,
          false,
          0x746f776e31ULL},
@@ -29,7 +44,7 @@ const std::vector<MusicTrack>& musicTracks() {
          8,
          62,
          {0, 2, 3, 4},
-         0,
+         {kPiano, kAccordion, kAcousticBass, kNylonGuitar},
          2,
          true,
          0x746f776e32ULL},
@@ -38,38 +53,49 @@ const std::vector<MusicTrack>& musicTracks() {
          8,
          60,
          {0, 3, 5, 4},
-         2,
+         {kVibraphone, kNylonGuitar, kAcousticBass, kMarimba},
          0,
          true,
          0x746f776e33ULL},
+        // The popcorn game: bouncy xylophone and pizzicato, a tuba for a bass, claps.
         {"res/game_popcorn/audio/popBg.mp3",
          126,
          8,
          58,
          {0, 3, 0, 4},
-         3,
+         {kXylophone, kPizzicato, kTuba, kXylophone},
          2,
          false,
          0x706f70636f726eULL},
+        // The shadow game: calm flute and clarinet over slow strings and a harp.
         {"res/game_shadow/audio/bgMusic1.mp3",
          105,
          8,
          57,
          {5, 3, 0, 4},
-         2,
-         1,
-         false,
+         {kFlute, kSlowStrings, kAcousticBass, kHarp},
+         0,
+         true,
          0x736861646f7731ULL},
         {"res/game_shadow/audio/bgMusic2.mp3",
          98,
          8,
          63,
          {0, 5, 1, 4},
-         1,
-         2,
+         {kClarinet, kSlowStrings, kAcousticBass, kHarp},
+         0,
          true,
          0x736861646f7732ULL},
-        {"res/game_jigsaw/audio/a5bg.mp3", 90, 8, 64, {0, 3, 5, 4}, 0, 0, true, 0x6a6967736177ULL},
+        // The jigsaw: gentle music box and kalimba on a warm pad.
+        {"res/game_jigsaw/audio/a5bg.mp3",
+         90,
+         8,
+         64,
+         {0, 3, 5, 4},
+         {kMusicBox, kWarmPad, kAcousticBass, kKalimba},
+         0,
+         true,
+         0x6a6967736177ULL},
     };
     return tracks;
 }

@@ -9,6 +9,14 @@ namespace assets::media {
 
 enum class Lang { Chinese, English };
 
+// The General MIDI programs (instruments.h) a track is played on.
+struct Band {
+    int lead;  // the melody
+    int pad;   // the held chords
+    int bass;
+    int arp;  // the broken chords
+};
+
 // One looping background track. Its length is a whole number of bars of 4/4.
 struct MusicTrack {
     std::string path;  // relative to the asset root
@@ -16,9 +24,9 @@ struct MusicTrack {
     int bars;
     int rootMidi;             // key (MIDI note of the tonic)
     std::vector<int> chords;  // scale degree (0-6) of the chord of each bar, cycled
-    int lead;       // timbre of the melody: 0 marimba, 1 flute, 2 music box, 3 soft square
-    int drums;      // 0 none, 1 light kit, 2 shaker and claps
-    bool arpeggio;  // eighth-note broken chords in a high register
+    Band band;                // who plays what: the track's character
+    int drums;                // 0 none, 1 light kit, 2 shaker and claps
+    bool arpeggio;            // eighth-note broken chords in a high register
     unsigned long long seed;  // melody and variation
 };
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 
+#include "tools/assets/media/instruments.h"
 #include "tools/assets/media/music.h"
 
 namespace assets::media {
@@ -16,18 +17,34 @@ uint64_t seedOf(const std::string& name) {
     return h;
 }
 
-// A struck bell-like note.
-void chime(Mix& m, double t, double midi, double amp, double decay = 0.35) {
-    m.tone(t, decay * 4, midiHz(midi), midiHz(midi), amp, {0.002, decay, 0.0, 0.05}, timbre(6));
+// An effect being made: synthesised noises and glides in `m`, instrument notes in `notes`;
+// finish() plays the notes into the mix and levels it.
+struct Fx {
+    Mix m;
+    Score notes;
+    explicit Fx(double seconds) : m(kAudioRate, seconds) {}
+    Pcm finish(double peak, double fadeIn = 0.002, double fadeOut = 0.01) {
+        if (!notes.empty()) {
+            Pcm played = renderScore(notes, double(m.size()) / kAudioRate, /*wrap=*/false);
+            if (played.samples.empty()) return played;  // no soundfont: nothing to make
+            m.addSpan(0, played.samples);
+        }
+        return m.finish(peak, fadeIn, fadeOut);
+    }
+};
+
+// A struck note (a glockenspiel unless told otherwise).
+void chime(Fx& f, double t, int midi, int velocity, int program = gm::kGlockenspiel,
+           double hold = 0.3) {
+    f.notes.note(t, hold, program, midi, velocity);
 }
-// A plain sine blip gliding from f0 to f1.
+// A plain sine blip gliding from f0 to f1: for pops and bubbles, which no instrument plays.
 void blip(Mix& m, double t, double dur, double f0, double f1, double amp) {
     m.tone(t, dur, f0, f1, amp, {0.002, dur * 0.4, 0.0, dur * 0.3}, {{1, 1.0}, {2, 0.15}});
 }
 // A short filtered click.
 void tick(Mix& m, double t, double amp, double bright, Rng& rng) {
     m.noise(t, 0.025, amp, {0.0005, 0.005, 0.0, 0.005}, 1500, bright, bright, rng);
-    m.tone(t, 0.03, 2200, 1400, amp * 0.4, {0.0005, 0.006, 0.0, 0.005}, {{1, 1.0}});
 }
 // Air moving past: noise whose band glides.
 void whoosh(Mix& m, double t, double dur, double from, double to, double amp, Rng& rng) {
@@ -40,47 +57,47 @@ void yay(Mix& m, double t, double dur, double f0, double amp) {
     m.vowel(t + dur * 0.35, dur * 0.65, f0 * 1.15, f0 * 1.05, amp, {0.03, 0.4, 0.3, dur * 0.3}, 800,
             1300, 2600);
 }
-void fanfare(Mix& m, double t, int root, double amp) {
+// Trumpets up the major triad to the octave over a horn chord.
+void fanfare(Fx& f, double t, int root, int velocity) {
     const int seq[] = {0, 4, 7, 12};
-    for (int i = 0; i < 4; ++i) {
-        double note = root + seq[i];
-        double start = t + i * 0.12;
-        double dur = i == 3 ? 0.9 : 0.2;
-        m.tone(start, dur, midiHz(note), midiHz(note), amp, {0.01, i == 3 ? 0.5 : 1e9, 0.4, 0.08},
-               timbre(3), 5.5, 0.004);
-    }
-    for (int k : {0, 4, 7}) {
-        double note = root + k - 12;
-        m.tone(t + 0.36, 0.9, midiHz(note), midiHz(note), amp * 0.5, {0.02, 0.5, 0.2, 0.2},
-               timbre(4));
-    }
+    for (int i = 0; i < 4; ++i)
+        f.notes.note(t + i * 0.12, i == 3 ? 0.8 : 0.11, gm::kTrumpet, root + seq[i],
+                     velocity - (i == 3 ? 0 : 10));
+    for (int k : {0, 4, 7})
+        f.notes.note(t + 0.36, 0.8, gm::kFrenchHorn, root + k - 12, velocity - 20);
+    f.notes.drum(t + 0.36, gm::kSplash, velocity - 60);
 }
-void sparkle(Mix& m, double t, double dur, int count, double amp, Rng& rng) {
+// Celesta notes scattered over `dur`, high in the pentatonic scale.
+void sparkle(Fx& f, double t, double dur, int count, int velocity, Rng& rng) {
     const int penta[] = {0, 2, 4, 7, 9};
     for (int i = 0; i < count; ++i) {
         double when = t + rng.range(0, dur);
-        double note = 84 + penta[rng.below(5)] + 12 * rng.below(2);
-        chime(m, when, note, amp * rng.range(0.5, 1.0), 0.12);
+        int note = 84 + penta[rng.below(5)] + 12 * rng.below(2);
+        chime(f, when, note, int(velocity * rng.range(0.5, 1.0)), gm::kCelesta, 0.15);
     }
 }
-void crowd(Mix& m, double t, double dur, int voices, double amp, Rng& rng) {
+// Children cheering and clapping.
+void crowd(Fx& f, double t, double dur, int voices, double amp, Rng& rng) {
     for (int i = 0; i < voices; ++i) {
         double start = t + rng.range(0, 0.25);
-        yay(m, start, dur * rng.range(0.6, 0.9), rng.range(260, 480), amp * rng.range(0.6, 1.0));
+        yay(f.m, start, dur * rng.range(0.6, 0.9), rng.range(260, 480), amp * rng.range(0.6, 1.0));
     }
-    for (int i = 0; i < voices * 2; ++i) clap(m, t + rng.range(0.1, dur * 0.9), amp * 0.5, rng);
+    for (int i = 0; i < voices * 2; ++i)
+        f.notes.drum(t + rng.range(0.1, dur * 0.9), gm::kClap, 50 + rng.below(30));
 }
 
 using Recipe = std::function<Pcm(Rng&)>;
 
 const std::map<std::string, Recipe>& recipes() {
+    using namespace gm;
     static const std::map<std::string, Recipe> r = {
         {"back",
-         [](Rng& rng) {  // a soft "bloop" downwards
-             Mix m(kAudioRate, 0.35);
-             blip(m, 0.0, 0.22, 900, 380, 0.8);
-             tick(m, 0.0, 0.3, 5000, rng);
-             return m.finish(0.8);
+         [](Rng& rng) {  // a soft "bloop" downwards on the marimba
+             Fx f(0.45);
+             chime(f, 0.0, 79, 100, kMarimba, 0.1);
+             chime(f, 0.07, 72, 92, kMarimba, 0.2);
+             tick(f.m, 0.0, 0.15, 5000, rng);
+             return f.finish(0.8);
          }},
         {"laugh",
          [](Rng& rng) {  // "ha-ha-ha-ha", falling
@@ -107,12 +124,12 @@ const std::map<std::string, Recipe>& recipes() {
              return m.finish(0.8);
          }},
         {"collect",
-         [](Rng& rng) {  // rising sparkle: a card is yours
-             Mix m(kAudioRate, 1.0);
+         [](Rng& rng) {  // rising glockenspiel and sparkles: a card is yours
+             Fx f(1.2);
              const int seq[] = {72, 76, 79, 84, 88};
-             for (int i = 0; i < 5; ++i) chime(m, i * 0.07, seq[i], 0.5, 0.2);
-             sparkle(m, 0.3, 0.5, 8, 0.25, rng);
-             return m.finish(0.8);
+             for (int i = 0; i < 5; ++i) chime(f, i * 0.07, seq[i], 90, kGlockenspiel, 0.2);
+             sparkle(f, 0.3, 0.5, 8, 70, rng);
+             return f.finish(0.8, 0.002, 0.15);
          }},
         {"balloon",
          [](Rng&) {  // rubbery squeak going up
@@ -122,19 +139,19 @@ const std::map<std::string, Recipe>& recipes() {
              return m.finish(0.8);
          }},
         {"button",
-         [](Rng& rng) {  // a quick pop-click
-             Mix m(kAudioRate, 0.18);
-             blip(m, 0.0, 0.09, 1300, 600, 0.8);
-             tick(m, 0.0, 0.4, 7000, rng);
-             return m.finish(0.8);
+         [](Rng&) {  // a quick wooden pop
+             Fx f(0.25);
+             f.notes.drum(0.0, kHighWood, 110);
+             chime(f, 0.0, 84, 70, kXylophone, 0.08);
+             return f.finish(0.8);
          }},
         {"select",
          [](Rng& rng) {  // "ta-da" for the world that opens
-             Mix m(kAudioRate, 0.9);
-             chime(m, 0.0, 79, 0.6, 0.2);
-             chime(m, 0.12, 84, 0.8, 0.3);
-             sparkle(m, 0.15, 0.4, 5, 0.2, rng);
-             return m.finish(0.8);
+             Fx f(1.0);
+             chime(f, 0.0, 79, 90, kVibraphone, 0.15);
+             chime(f, 0.12, 84, 110, kVibraphone, 0.4);
+             sparkle(f, 0.15, 0.4, 5, 60, rng);
+             return f.finish(0.8, 0.002, 0.15);
          }},
         {"whoosh",
          [](Rng& rng) {
@@ -144,35 +161,32 @@ const std::map<std::string, Recipe>& recipes() {
          }},
         {"twinkle",
          [](Rng& rng) {  // stars of the planetarium
-             Mix m(kAudioRate, 1.4);
-             sparkle(m, 0.0, 1.0, 14, 0.5, rng);
-             m.tone(0.0, 1.3, midiHz(84), midiHz(96), 0.08, {0.3, 1e9, 1.0, 0.4}, {{1, 1.0}}, 7,
-                    0.01);
-             return m.finish(0.8);
+             Fx f(1.5);
+             sparkle(f, 0.0, 1.0, 14, 90, rng);
+             chime(f, 0.0, 84, 50, kVibraphone, 1.0);
+             return f.finish(0.8, 0.002, 0.2);
          }},
         {"cheer",
          [](Rng& rng) {  // the crowd at the singer's stage
-             Mix m(kAudioRate, 2.2);
-             crowd(m, 0.0, 1.9, 9, 0.5, rng);
-             return m.finish(0.8, 0.002, 0.3);
+             Fx f(2.2);
+             crowd(f, 0.0, 1.9, 9, 0.5, rng);
+             return f.finish(0.8, 0.002, 0.3);
          }},
         {"horn",
-         [](Rng&) {  // "beep beep"
-             Mix m(kAudioRate, 0.75);
-             for (double t : {0.0, 0.32}) {
-                 m.tone(t, 0.22, 440, 440, 0.5, {0.01, 1e9, 1.0, 0.03}, timbre(3));
-                 m.tone(t, 0.22, 554, 554, 0.4, {0.01, 1e9, 1.0, 0.03}, timbre(3));
-             }
-             return m.finish(0.75);
+         [](Rng&) {  // "beep beep": a brass third, twice
+             Fx f(0.8);
+             for (double t : {0.0, 0.32})
+                 for (int k : {69, 73}) f.notes.note(t, 0.2, kBrass, k, 96);
+             return f.finish(0.75, 0.002, 0.05);
          }},
         {"projector",
          [](Rng& rng) {  // film projector rattling under a little fanfare
-             Mix m(kAudioRate, 1.8);
+             Fx f(1.8);
              for (int i = 0; i < 40; ++i)
-                 m.noise(i * 0.042, 0.012, 0.25, {0.0005, 0.004, 0.0, 0.004}, 2000, 8000, 8000,
-                         rng);
-             fanfare(m, 0.3, 67, 0.35);
-             return m.finish(0.8, 0.002, 0.2);
+                 f.m.noise(i * 0.042, 0.012, 0.25, {0.0005, 0.004, 0.0, 0.004}, 2000, 8000, 8000,
+                           rng);
+             fanfare(f, 0.3, 67, 90);
+             return f.finish(0.8, 0.002, 0.2);
          }},
         {"seesaw",
          [](Rng& rng) {  // up ... and down, with a creak each way
@@ -187,9 +201,9 @@ const std::map<std::string, Recipe>& recipes() {
              return m.finish(0.8);
          }},
         {"slide",
-         [](Rng& rng) {  // "wheee" down the slide
+         [](Rng& rng) {  // "wheee" down the slide: a slide whistle and the air
              Mix m(kAudioRate, 2.7);
-             m.tone(0.0, 2.4, 1400, 380, 0.6, {0.1, 1e9, 1.0, 0.5}, timbre(1), 6, 0.02);
+             m.tone(0.0, 2.4, 1400, 380, 0.6, {0.1, 1e9, 1.0, 0.5}, {{1, 1.0}, {2, 0.08}}, 6, 0.02);
              whoosh(m, 0.0, 2.5, 600, 2500, 0.3, rng);
              return m.finish(0.8, 0.002, 0.2);
          }},
@@ -206,10 +220,10 @@ const std::map<std::string, Recipe>& recipes() {
          }},
         {"dingdong",
          [](Rng&) {  // the mall's door chime
-             Mix m(kAudioRate, 1.4);
-             chime(m, 0.0, 76, 0.7, 0.35);
-             chime(m, 0.35, 72, 0.7, 0.4);
-             return m.finish(0.8, 0.002, 0.1);
+             Fx f(1.6);
+             chime(f, 0.0, 76, 100, kTubularBells, 0.35);
+             chime(f, 0.35, 72, 100, kTubularBells, 0.6);
+             return f.finish(0.8, 0.002, 0.2);
          }},
         {"turn",
          [](Rng& rng) {  // a quick turn: ratchet and air
@@ -221,10 +235,10 @@ const std::map<std::string, Recipe>& recipes() {
              return m.finish(0.75);
          }},
         {"click",
-         [](Rng& rng) {
-             Mix m(kAudioRate, 0.12);
-             tick(m, 0.0, 0.9, 8000, rng);
-             return m.finish(0.8);
+         [](Rng&) {  // a wood block
+             Fx f(0.15);
+             f.notes.drum(0.0, kHighWood, 120);
+             return f.finish(0.8);
          }},
         {"jelly",
          [](Rng&) {  // wobble: a boing whose vibrato slows down
@@ -235,10 +249,10 @@ const std::map<std::string, Recipe>& recipes() {
          }},
         {"oven",
          [](Rng&) {  // bread is ready: a bright "ding"
-             Mix m(kAudioRate, 1.0);
-             chime(m, 0.0, 88, 0.8, 0.25);
-             chime(m, 0.0, 76, 0.3, 0.3);
-             return m.finish(0.8, 0.002, 0.1);
+             Fx f(1.2);
+             chime(f, 0.0, 88, 110, kGlockenspiel, 0.3);
+             f.notes.drum(0.0, kTriangle, 90);
+             return f.finish(0.8, 0.002, 0.2);
          }},
         {"munch",
          [](Rng& rng) {  // "nom nom"
@@ -275,11 +289,11 @@ const std::map<std::string, Recipe>& recipes() {
              return m.finish(0.85);
          }},
         {"blip",
-         [](Rng&) {  // one step of the progress bar
-             Mix m(kAudioRate, 0.3);
-             blip(m, 0.0, 0.1, 660, 700, 0.6);
-             blip(m, 0.09, 0.16, 990, 1050, 0.6);
-             return m.finish(0.75);
+         [](Rng&) {  // one step of the progress bar: two rising xylophone notes
+             Fx f(0.4);
+             chime(f, 0.0, 84, 90, kXylophone, 0.1);
+             chime(f, 0.09, 91, 105, kXylophone, 0.15);
+             return f.finish(0.75, 0.002, 0.08);
          }},
         {"bucket",
          [](Rng& rng) {  // the bucket shaking, deeper than the seed
@@ -292,39 +306,39 @@ const std::map<std::string, Recipe>& recipes() {
          }},
         {"fanfare",
          [](Rng& rng) {  // the popcorn finale
-             Mix m(kAudioRate, 2.0);
-             fanfare(m, 0.0, 72, 0.5);
-             sparkle(m, 0.3, 1.2, 16, 0.25, rng);
-             for (int i = 0; i < 6; ++i) clap(m, 0.5 + i * 0.2, 0.2, rng);
-             return m.finish(0.8, 0.002, 0.3);
+             Fx f(2.0);
+             fanfare(f, 0.0, 72, 100);
+             sparkle(f, 0.3, 1.2, 16, 70, rng);
+             for (int i = 0; i < 6; ++i) f.notes.drum(0.5 + i * 0.2, kClap, 70);
+             return f.finish(0.8, 0.002, 0.3);
          }},
         {"right",
          [](Rng&) {  // correct: two rising notes
-             Mix m(kAudioRate, 0.7);
-             chime(m, 0.0, 76, 0.6, 0.15);
-             chime(m, 0.1, 83, 0.8, 0.22);
-             return m.finish(0.8, 0.002, 0.1);
+             Fx f(0.8);
+             chime(f, 0.0, 76, 90, kGlockenspiel, 0.12);
+             chime(f, 0.1, 83, 110, kGlockenspiel, 0.3);
+             return f.finish(0.8, 0.002, 0.15);
          }},
         {"wrong",
-         [](Rng&) {  // not there: a low "bwomp bwomp"
-             Mix m(kAudioRate, 0.6);
-             m.tone(0.0, 0.22, 233, 220, 0.5, {0.01, 1e9, 1.0, 0.05}, timbre(3));
-             m.tone(0.26, 0.3, 208, 185, 0.5, {0.01, 1e9, 1.0, 0.08}, timbre(3));
-             return m.finish(0.7);
+         [](Rng&) {  // not there: a low "bwomp bwomp" on the tuba
+             Fx f(0.75);
+             f.notes.note(0.0, 0.22, kTuba, 46, 100);
+             f.notes.note(0.26, 0.3, kTuba, 42, 100);
+             return f.finish(0.7, 0.002, 0.1);
          }},
         {"hooray",
          [](Rng& rng) {  // all shadows matched
-             Mix m(kAudioRate, 2.0);
-             crowd(m, 0.2, 1.6, 7, 0.35, rng);
-             fanfare(m, 0.0, 67, 0.45);
-             return m.finish(0.8, 0.002, 0.3);
+             Fx f(2.0);
+             crowd(f, 0.2, 1.6, 7, 0.35, rng);
+             fanfare(f, 0.0, 67, 95);
+             return f.finish(0.8, 0.002, 0.3);
          }},
         {"whoosh_up",
          [](Rng& rng) {  // a card grows big
-             Mix m(kAudioRate, 0.55);
-             whoosh(m, 0.0, 0.35, 700, 6000, 0.7, rng);
-             chime(m, 0.28, 84, 0.4, 0.1);
-             return m.finish(0.75);
+             Fx f(0.6);
+             whoosh(f.m, 0.0, 0.35, 700, 6000, 0.7, rng);
+             chime(f, 0.28, 84, 80, kCelesta, 0.15);
+             return f.finish(0.75, 0.002, 0.08);
          }},
         {"whoosh_down",
          [](Rng& rng) {  // and shrinks back
@@ -333,26 +347,26 @@ const std::map<std::string, Recipe>& recipes() {
              return m.finish(0.7);
          }},
         {"key",
-         [](Rng& rng) {  // a key of the number pad
-             Mix m(kAudioRate, 0.12);
-             tick(m, 0.0, 0.6, 6000, rng);
-             blip(m, 0.0, 0.06, 1500, 1400, 0.4);
-             return m.finish(0.75);
+         [](Rng&) {  // a key of the number pad: a kalimba tine
+             Fx f(0.25);
+             chime(f, 0.0, 79, 100, kKalimba, 0.08);
+             f.notes.drum(0.0, kLowWood, 60);
+             return f.finish(0.75, 0.002, 0.05);
          }},
         {"right2",
          [](Rng&) {  // the right answer
-             Mix m(kAudioRate, 0.8);
-             chime(m, 0.0, 72, 0.5, 0.15);
-             chime(m, 0.09, 76, 0.5, 0.15);
-             chime(m, 0.18, 79, 0.8, 0.25);
-             return m.finish(0.8, 0.002, 0.1);
+             Fx f(0.9);
+             chime(f, 0.0, 72, 90, kVibraphone, 0.12);
+             chime(f, 0.09, 76, 90, kVibraphone, 0.12);
+             chime(f, 0.18, 79, 110, kVibraphone, 0.4);
+             return f.finish(0.8, 0.002, 0.15);
          }},
         {"buzzer",
-         [](Rng&) {  // the wrong answer
-             Mix m(kAudioRate, 0.55);
-             m.tone(0.0, 0.5, 150, 140, 0.6, {0.005, 1e9, 1.0, 0.05}, timbre(3), 8, 0.02);
-             m.tone(0.0, 0.5, 151.5, 141, 0.4, {0.005, 1e9, 1.0, 0.05}, timbre(3));
-             return m.finish(0.7);
+         [](Rng&) {  // the wrong answer: two low brass notes rubbing
+             Fx f(0.6);
+             f.notes.note(0.0, 0.45, kBrass, 45, 100);
+             f.notes.note(0.0, 0.45, kBrass, 46, 90);
+             return f.finish(0.7, 0.002, 0.08);
          }},
         {"swish",
          [](Rng& rng) {  // the jigsaw carousel
@@ -361,11 +375,11 @@ const std::map<std::string, Recipe>& recipes() {
              return m.finish(0.7);
          }},
         {"tick",
-         [](Rng& rng) {  // a jigsaw theme chosen
-             Mix m(kAudioRate, 0.35);
-             tick(m, 0.0, 0.5, 7000, rng);
-             chime(m, 0.0, 81, 0.5, 0.08);
-             return m.finish(0.8);
+         [](Rng&) {  // a jigsaw theme chosen
+             Fx f(0.4);
+             f.notes.drum(0.0, kHighWood, 90);
+             chime(f, 0.0, 81, 90, kCelesta, 0.1);
+             return f.finish(0.8, 0.002, 0.08);
          }},
         {"scatter",
          [](Rng& rng) {  // pieces thrown over the board
@@ -376,18 +390,18 @@ const std::map<std::string, Recipe>& recipes() {
              return m.finish(0.8);
          }},
         {"snap",
-         [](Rng& rng) {  // a piece clicks into place
-             Mix m(kAudioRate, 0.25);
-             m.tone(0.0, 0.12, 300, 160, 0.7, {0.001, 0.03, 0.0, 0.03}, {{1, 1.0}, {2, 0.3}});
-             tick(m, 0.0, 0.6, 5000, rng);
-             return m.finish(0.8);
+         [](Rng&) {  // a piece clicks into place
+             Fx f(0.3);
+             f.notes.drum(0.0, kLowWood, 110);
+             chime(f, 0.0, 67, 80, kMarimba, 0.1);
+             return f.finish(0.8, 0.002, 0.05);
          }},
         {"win",
          [](Rng& rng) {  // the puzzle is complete
-             Mix m(kAudioRate, 2.0);
-             fanfare(m, 0.0, 69, 0.5);
-             sparkle(m, 0.4, 1.1, 14, 0.25, rng);
-             return m.finish(0.8, 0.002, 0.3);
+             Fx f(2.0);
+             fanfare(f, 0.0, 69, 100);
+             sparkle(f, 0.4, 1.1, 14, 70, rng);
+             return f.finish(0.8, 0.002, 0.3);
          }},
     };
     return r;

@@ -20,6 +20,7 @@
 
 #include "tools/assets/media/cards.h"
 #include "tools/assets/media/catalog.h"
+#include "tools/assets/media/instruments.h"
 #include "tools/assets/media/music.h"
 #include "tools/assets/media/process.h"
 #include "tools/assets/media/source_hash.h"
@@ -233,6 +234,7 @@ std::vector<std::string> lameOptions(int kbps) {
 std::string recipeKey(const Run& run, const std::vector<std::string>& parts) {
     Hash h;
     h.text(kMediaSourceHash).text(run.lame()).text(run.ffmpeg()).text(run.espeak());
+    h.text(instrumentsIdentity());
     h.text(joined(parts));
     return h.hex();
 }
@@ -240,7 +242,9 @@ std::string recipeKey(const Run& run, const std::vector<std::string>& parts) {
 // Encodes mono PCM to an MP3 with fixed options and records `key` for it.
 std::string encodeMp3(Run& run, const Pcm& pcm, const fs::path& out, int kbps,
                       const std::string& key) {
-    if (pcm.samples.empty()) return "nothing to encode";
+    if (pcm.samples.empty())
+        return "nothing to encode (are FluidSynth and the soundfont of timgm6mb-soundfont "
+               "installed?)";
     if (std::string e = ensureParent(out); !e.empty()) return e;
     fs::path wav = run.scratch(".wav");
     if (!writeWav(wav, pcm)) return "cannot write a temporary file";
@@ -298,13 +302,16 @@ struct Speaker {
     int speed;
 };
 
-// Child-friendly voices: a bright female variant, a little higher and slower than the default.
+// Voices for small children, the same for both languages: espeak-ng's "f4" variant (its softest
+// female voice: the lowest spectral centroid of the f variants, where f3 is brighter), a
+// little higher than the default pitch (60 against 50) and clearly slower (135 words a minute
+// against 175), with a short gap between words so that each one stands out.
 // Mandarin uses espeak-ng's "cmn-latn-pinyin" voice: in this espeak-ng (1.51) plain "cmn" reads the
 // pinyin it makes of Chinese characters with English rules ("ni3" as "nee three"); the pinyin voice
 // turns the same characters into Mandarin syllables with tones.
 Speaker speakerFor(Lang lang) {
-    return lang == Lang::Chinese ? Speaker{"cmn-latn-pinyin+f3", 70, 150}
-                                 : Speaker{"en-us+f3", 70, 150};
+    return lang == Lang::Chinese ? Speaker{"cmn-latn-pinyin+f4", 60, 135}
+                                 : Speaker{"en-us+f4", 60, 135};
 }
 
 std::string speak(Run& run, const std::string& text, Lang lang, double maxSeconds,
@@ -330,7 +337,8 @@ std::string speak(Run& run, const std::string& text, Lang lang, double maxSecond
         fs::path wav = run.scratch(".wav");
         ProcessResult r = runProcess(
             {"espeak-ng", "-v", sp.voice, "-p", std::to_string(sp.pitch), "-s",
-             std::to_string(speed), "-b", "1", "-f", textFile.string(), "-w", wav.string()},
+             std::to_string(speed), "-g", "1", "-b", "1", "-f", textFile.string(), "-w",
+             wav.string()},
             run.scratch(".log"));
         if (!r.ok) return r.failure;
         pcm = tidySpeech(readWav(wav));

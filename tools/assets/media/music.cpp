@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "tools/assets/media/instruments.h"
+
 namespace assets::media {
 
 namespace {
@@ -104,70 +106,64 @@ long gentlestCrossing(const std::vector<float>& s, long window) {
 Pcm composeMusic(const MusicTrack& track) {
     Rng rng(track.seed);
     const long beatSamples = samplesPerBeat(track);
-    Mix mix(kAudioRate, loopSamples(track), /*wrap=*/true);
     const double beat = double(beatSamples) / kAudioRate;
     const int tonic = track.rootMidi;
+    const Band& band = track.band;
+    Score score;
 
     for (int bar = 0; bar < track.bars; ++bar) {
         int degree = track.chords[size_t(bar) % track.chords.size()];
         double t = bar * 4 * beat;
-        // Pad: the triad, held for the bar with soft edges.
-        for (int i = 0; i < 3; ++i) {
-            double note = tonic + scaleSemis(degree + 2 * i);
-            mix.tone(t, 4 * beat + 0.15, midiHz(note), midiHz(note), 0.05, {0.25, 1e9, 1.0, 0.35},
-                     timbre(4));
-        }
+        // Pad: the triad, held for the bar.
+        for (int i = 0; i < 3; ++i)
+            score.note(t, 4 * beat, band.pad, tonic + scaleSemis(degree + 2 * i), 38);
         // Bass: root on beat 1, fifth on beat 3, a passing root on the "and" of 4 in every other
         // bar.
-        double root = tonic - 12 + scaleSemis(degree);
+        int root = tonic - 12 + scaleSemis(degree);
         if (root > tonic - 5) root -= 12;
-        double fifth = tonic - 12 + scaleSemis(degree + 4);
+        int fifth = tonic - 12 + scaleSemis(degree + 4);
         if (fifth > tonic) fifth -= 12;
-        mix.tone(t, 1.8 * beat, midiHz(root), midiHz(root), 0.28, {0.01, 0.5, 0.3, 0.08},
-                 timbre(5));
-        mix.tone(t + 2 * beat, 1.4 * beat, midiHz(fifth), midiHz(fifth), 0.24,
-                 {0.01, 0.5, 0.3, 0.08}, timbre(5));
-        if (bar % 2 == 1)
-            mix.tone(t + 3.5 * beat, 0.45 * beat, midiHz(root), midiHz(root), 0.2,
-                     {0.01, 0.3, 0.2, 0.05}, timbre(5));
-        // Broken chords in eighths.
+        score.note(t, 1.8 * beat, band.bass, root, 80);
+        score.note(t + 2 * beat, 1.4 * beat, band.bass, fifth, 72);
+        if (bar % 2 == 1) score.note(t + 3.5 * beat, 0.45 * beat, band.bass, root, 64);
+        // Broken chords in eighths, high and soft.
         if (track.arpeggio) {
             static const int pattern[8] = {0, 2, 4, 7, 4, 2, 0, 2};
-            for (int e = 0; e < 8; ++e) {
-                double note = tonic + 12 + scaleSemis(degree + pattern[e]);
-                mix.tone(t + e * 0.5 * beat, 0.5 * beat + 0.2, midiHz(note), midiHz(note), 0.045,
-                         {0.003, 0.18, 0.0, 0.06}, timbre(2));
-            }
+            for (int e = 0; e < 8; ++e)
+                score.note(t + e * 0.5 * beat, 0.45 * beat, band.arp,
+                           tonic + 12 + scaleSemis(degree + pattern[e]), e % 2 == 0 ? 46 : 36);
         }
-        // Drums.
+        // Drums: a light kit, or shaker and claps; velocities vary a little, as a player's do.
         for (int b = 0; b < 4; ++b) {
             double tb = t + b * beat;
+            auto vel = [&](int base) { return base + rng.below(9) - 4; };
             if (track.drums == 1) {
-                if (b == 0 || b == 2) kick(mix, tb, 0.30);
-                if (b == 1 || b == 3) snare(mix, tb, 0.10, rng);
-                hat(mix, tb, 0.06, rng);
-                hat(mix, tb + 0.5 * beat, 0.04, rng);
+                if (b == 0 || b == 2) score.drum(tb, gm::kKick, vel(72));
+                if (b == 1 || b == 3) score.drum(tb, gm::kSnare, vel(44));
+                score.drum(tb, gm::kClosedHat, vel(40));
+                score.drum(tb + 0.5 * beat, gm::kClosedHat, vel(28));
             } else if (track.drums == 2) {
-                if (b == 0) kick(mix, tb, 0.26);
-                if (b == 2) kick(mix, tb, 0.18);
-                if (b == 1 || b == 3) clap(mix, tb, 0.09, rng);
-                shaker(mix, tb, 0.045, rng);
-                shaker(mix, tb + 0.5 * beat, 0.03, rng);
+                if (b == 0) score.drum(tb, gm::kKick, vel(66));
+                if (b == 2) score.drum(tb, gm::kKick, vel(50));
+                if (b == 1 || b == 3) score.drum(tb, gm::kClap, vel(46));
+                score.drum(tb, gm::kShaker, vel(42));
+                score.drum(tb + 0.5 * beat, gm::kShaker, vel(30));
             }
         }
     }
 
-    // Melody.
-    const auto& lead = timbre(track.lead);
-    Env leadEnv = track.lead == 1 ? Env{0.04, 1e9, 1.0, 0.08} : Env{0.004, 0.35, 0.0, 0.06};
-    double vib = track.lead == 1 ? 5.0 : 0.0;
+    // Melody: strong beats a little louder.
     for (const Note& n : composeMelody(track, rng)) {
-        double note = tonic + 12 + scaleSemis(n.step);
-        double dur =
-            n.length * beat * (track.lead == 1 ? 0.92 : 1.0) + (track.lead == 1 ? 0.0 : 0.25);
-        mix.tone(n.beat * beat, dur, midiHz(note), midiHz(note), 0.16, leadEnv, lead, vib, 0.006);
+        bool strong = std::fmod(n.beat, 2.0) == 0.0;
+        score.note(n.beat * beat, n.length * beat * 0.92, band.lead,
+                   tonic + 12 + scaleSemis(n.step), strong ? 92 : 78);
     }
 
+    // Rendered round the loop: what rings past the end sounds again at its start.
+    Pcm played = renderScore(score, double(loopSamples(track)) / kAudioRate, /*wrap=*/true);
+    if (played.samples.empty()) return played;
+    Mix mix(kAudioRate, loopSamples(track), /*wrap=*/true);
+    mix.addSpan(0, played.samples);
     Pcm pcm = mix.finish(0.8);
     // Start the loop on a gentle upward zero crossing within 10 ms of the downbeat: rotation keeps
     // the length and the continuity of the circular mix, and both ends are then close to zero.
@@ -176,38 +172,34 @@ Pcm composeMusic(const MusicTrack& track) {
     return pcm;
 }
 
-Pcm composeJingle(unsigned long long seed, double seconds, int rootMidi, int lead) {
+Pcm composeJingle(unsigned long long seed, double seconds, int rootMidi, int leadProgram) {
     Rng rng(seed);
-    Mix mix(kAudioRate, seconds, false);
+    Score score;
     const double beat = 0.25;
-    // A rising arpeggio, a short tune, then the tonic chord that rings out.
+    // A rising arpeggio on the glockenspiel, a short tune, then the tonic chord that rings out.
     static const int arp[4] = {0, 2, 4, 7};
-    for (int i = 0; i < 4; ++i) {
-        double note = rootMidi + 12 + scaleSemis(arp[i]);
-        mix.tone(i * 0.5 * beat, 0.6, midiHz(note), midiHz(note), 0.12, {0.003, 0.25, 0.0, 0.05},
-                 timbre(2));
-    }
+    for (int i = 0; i < 4; ++i)
+        score.note(i * 0.5 * beat, 0.5, gm::kGlockenspiel, rootMidi + 12 + scaleSemis(arp[i]), 70);
     int step = 4;
-    int notes = 5;
+    const int notes = 5;
     for (int i = 0; i < notes; ++i) {
         step = std::clamp(step + rng.below(5) - 2, 0, 9);
         if (i == notes - 1) step = 7;
-        double note = rootMidi + 12 + scaleSemis(step);
-        double t = 2 * beat + i * beat;
-        mix.tone(t, beat * 1.4, midiHz(note), midiHz(note), 0.2, {0.004, 0.3, 0.0, 0.05},
-                 timbre(lead));
+        score.note(2 * beat + i * beat, beat * 1.2, leadProgram, rootMidi + 12 + scaleSemis(step),
+                   i == notes - 1 ? 100 : 86);
     }
     double tEnd = 2 * beat + notes * beat;
     double ring = std::max(0.3, seconds - tEnd);
-    for (int i = 0; i < 3; ++i) {
-        double note = rootMidi + scaleSemis(2 * i);
-        mix.tone(tEnd - beat, ring + beat, midiHz(note), midiHz(note), 0.1, {0.05, 0.8, 0.0, 0.4},
-                 timbre(4));
-    }
-    mix.tone(tEnd - beat, ring + beat, midiHz(rootMidi - 12), midiHz(rootMidi - 12), 0.22,
-             {0.01, 0.6, 0.0, 0.4}, timbre(5));
-    kick(mix, 0.0, 0.25);
-    kick(mix, tEnd - beat, 0.25);
+    for (int i = 0; i < 3; ++i)
+        score.note(tEnd - beat, ring + beat, gm::kStrings, rootMidi + scaleSemis(2 * i), 56);
+    score.note(tEnd - beat, ring + beat, gm::kAcousticBass, rootMidi - 12, 84);
+    score.drum(0.0, gm::kKick, 70);
+    score.drum(tEnd - beat, gm::kKick, 70);
+    score.drum(tEnd - beat, gm::kTriangle, 60);
+    Pcm played = renderScore(score, seconds, /*wrap=*/false);
+    if (played.samples.empty()) return played;
+    Mix mix(kAudioRate, seconds);
+    mix.addSpan(0, played.samples);
     return mix.finish(0.75, 0.002, 0.25);
 }
 

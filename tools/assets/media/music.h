@@ -1,4 +1,5 @@
-// Background music, effects and video jingles, synthesised into PCM.
+// Background music, effects and video jingles, composed as notes and played by General MIDI
+// instruments (instruments.h), into PCM.
 #pragma once
 
 #include <string>
@@ -13,8 +14,9 @@ namespace assets::media {
 // again and again has no seam.
 Pcm composeMusic(const MusicTrack& track);
 
-// A short non-looping tune for a video's sound track, `seconds` long, ending in a fade.
-Pcm composeJingle(unsigned long long seed, double seconds, int rootMidi, int lead);
+// A short non-looping tune for a video's sound track, `seconds` long, ending in a fade; the tune
+// is played on the General MIDI program `leadProgram`.
+Pcm composeJingle(unsigned long long seed, double seconds, int rootMidi, int leadProgram);
 
 // The effect named by `recipe` (see catalog.cpp); empty samples for an unknown recipe.
 Pcm synthEffect(const std::string& recipe);

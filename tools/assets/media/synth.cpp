@@ -340,40 +340,4 @@ double midiHz(double note) {
     return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
 }
 
-const std::vector<Partial>& timbre(int which) {
-    static const std::vector<std::vector<Partial>> all = {
-        {{1, 1.0}, {4.0, 0.30, 9.0}, {9.9, 0.08, 25.0}},                  // marimba
-        {{1, 1.0}, {2, 0.25}, {3, 0.08}, {4, 0.03}},                      // flute
-        {{1, 1.0}, {2, 0.20, 2.0}, {5.0, 0.12, 8.0}, {7.1, 0.05, 14.0}},  // music box
-        {{1, 1.0}, {3, 0.22}, {5, 0.09}, {7, 0.04}, {9, 0.02}},           // soft square
-        {{1, 1.0}, {2, 0.35}, {3, 0.12}, {1.003, 0.5}},                   // pad (slightly chorused)
-        {{1, 1.0}, {2, 0.45}, {3, 0.12}},                                 // bass
-        {{1, 1.0}, {2.76, 0.45, 3.0}, {5.4, 0.22, 6.0}, {8.93, 0.10, 10.0}},  // bell
-    };
-    return all[size_t(std::clamp(which, 0, int(all.size()) - 1))];
-}
-
-void kick(Mix& m, double t, double amp) {
-    m.tone(t, 0.28, 140, 42, amp, {0.001, 0.09, 0.0, 0.03}, {{1, 1.0}});
-}
-
-void snare(Mix& m, double t, double amp, Rng& rng) {
-    m.noise(t, 0.18, amp, {0.001, 0.05, 0.0, 0.03}, 900, 7000, 4000, rng);
-    m.tone(t, 0.1, 200, 170, amp * 0.5, {0.001, 0.03, 0.0, 0.02}, {{1, 1.0}});
-}
-
-void hat(Mix& m, double t, double amp, Rng& rng) {
-    m.noise(t, 0.06, amp, {0.001, 0.015, 0.0, 0.01}, 6000, 16000, 12000, rng);
-}
-
-void clap(Mix& m, double t, double amp, Rng& rng) {
-    for (int i = 0; i < 3; ++i)
-        m.noise(t + 0.011 * i, 0.03, amp * 0.7, {0.001, 0.008, 0.0, 0.01}, 1000, 5000, 4000, rng);
-    m.noise(t + 0.033, 0.16, amp, {0.001, 0.05, 0.0, 0.03}, 1000, 5000, 3000, rng);
-}
-
-void shaker(Mix& m, double t, double amp, Rng& rng) {
-    m.noise(t, 0.08, amp, {0.02, 0.03, 0.0, 0.02}, 4000, 12000, 9000, rng);
-}
-
 }  // namespace assets::media

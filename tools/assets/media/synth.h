@@ -1,4 +1,5 @@
-// Deterministic sound synthesis: additive sines and filtered noise with envelopes, into mono PCM.
+// Deterministic sound synthesis for what no instrument plays (noises, glides, voices): additive
+// sines and filtered noise with envelopes, into mono PCM. Notes go through instruments.h.
 #pragma once
 
 #include <cstdint>
@@ -92,16 +93,5 @@ class Mix {
 
 // The frequency of a MIDI note.
 double midiHz(double note);
-
-// Timbres used by music and jingles.
-const std::vector<Partial>& timbre(
-    int which);  // 0 marimba, 1 flute, 2 music box, 3 soft square, 4 pad, 5 bass, 6 bell
-
-// Drum voices.
-void kick(Mix& m, double t, double amp);
-void snare(Mix& m, double t, double amp, Rng& rng);
-void hat(Mix& m, double t, double amp, Rng& rng);
-void clap(Mix& m, double t, double amp, Rng& rng);
-void shaker(Mix& m, double t, double amp, Rng& rng);
 
 }  // namespace assets::media

@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "tools/assets/media/instruments.h"
 #include "tools/assets/media/music.h"
 
 namespace assets::media {
@@ -767,7 +768,8 @@ std::vector<uint8_t> renderVideoFrames(const Video& video) {
 Pcm videoSoundTrack(const Video& video) {
     uint64_t seed = seedOf(video.scene);
     int root = 60 + int(seed % 8);
-    int lead = int((seed >> 8) % 3) == 1 ? 1 : (int((seed >> 8) % 3) == 2 ? 2 : 0);
+    static const int leads[3] = {gm::kMarimba, gm::kFlute, gm::kMusicBox};
+    int lead = leads[(seed >> 8) % 3];
     double seconds = double(videoFrameCount(video)) / kVideoFps;
     Pcm pcm = composeJingle(seed, seconds, root, lead);
     pcm.samples.resize(size_t(std::lround(seconds * kAudioRate)), 0.0f);
