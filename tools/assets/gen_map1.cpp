@@ -148,7 +148,8 @@ std::vector<MapItem> items() {
     add("hillside", 105, "hill_left.png", 496, -140, 1, 1200, 560,
         [](Pen& p, double w, double h) { hillside(p, w, h, 105); });
     // Places (menu) and small things, each inside its place's rectangle.
-    add("menu", 1, "m1_planetarium.png", 382, 212, 3, 290, 430,
+    // The planetarium and its dome stand in front of the road, so the car drives behind them.
+    add("menu", 1, "m1_planetarium.png", 382, 212, 9, 290, 430,
         [](Pen& p, double w, double h) { drawPlanetariumTower(p, 0, 0, w, h); });
     add("menu", 2, "m1_singer.png", 810, 572, 6, 80, 120, [](Pen& p, double w, double h) {
         singer(p, w, h, {20, 150, 0, 0, Eyes::Open, Mouth::Smile}, false);
@@ -174,7 +175,7 @@ std::vector<MapItem> items() {
         [](Pen& p, double w, double h) { drawFountain(p, 0, 0, w, h, 0); });
     add("menu", 9, "m1_mall.png", 3266, 100, 3, 730, 558,
         [](Pen& p, double w, double h) { drawMall(p, 0, 0, w, h); });
-    add("small", 21, "m1_dome.png", 382, 626, 4, 260, 190,
+    add("small", 21, "m1_dome.png", 382, 626, 10, 260, 190,
         [](Pen& p, double w, double h) { drawPlanetariumDome(p, 0, 0, w, h, 0); });
     add("small", 22, "m1_tree.png", 640, 330, 5, 160, 220,
         [](Pen& p, double w, double h) { drawTree(p, 0, 0, w, h, pal::grassDark); });
