@@ -235,6 +235,47 @@ TEST_F(ProtocolTest, BeforeTheMovieEndsNoSceneRuns) {
     EXPECT_EQ(ok(R"({"cmd":"scene"})")["scene"], "MainScene");
 }
 
+// The requests named like script commands do what those commands do; each leaves its mark in
+// the trace.
+TEST_F(ProtocolTest, ScriptRequestsActOnTheGame) {
+    launch();
+    toTitle();
+    struct Case {
+        std::vector<std::string> lines;
+        const char* kind;  // the event that shows it happened
+        const char* what;  // its op, method or text
+    };
+    const Case cases[] = {
+        {{R"({"cmd":"background"})"}, "audio", "pauseBackgroundMusic"},
+        {{R"({"cmd":"foreground"})"}, "audio", "resumeBackgroundMusic"},
+        {{R"({"cmd":"press","x":100,"y":1180})", R"({"cmd":"move","x":101,"y":1181})",
+          R"({"cmd":"release","x":101,"y":1181})"},
+         "audio",
+         "playEffect"},
+        {{R"({"cmd":"drag","x1":100,"y1":1180,"x2":102,"y2":1180,"seconds":0.1})"},
+         "audio",
+         "playEffect"},
+        {{R"({"cmd":"host-missing","method":"sendMSG_ColoseAPPDialog"})",
+          R"({"cmd":"key","key":"back"})"},
+         "log",
+         "jni:此方法不存在"},
+        {{R"({"cmd":"share-complete"})"}, "", ""},
+    };
+    for (const Case& c : cases) {
+        double since = ok(R"({"cmd":"step","seconds":0.1})")["t"];
+        for (const std::string& line : c.lines) ok(line);
+        ok(R"({"cmd":"step","seconds":0.1})");
+        json events = ok(json{{"cmd", "events"}, {"since", since}}.dump())["events"];
+        bool seen = !*c.kind;
+        for (const json& e : events)
+            seen |= e["kind"] == c.kind &&
+                    (e.value("op", "") == c.what || e.value("method", "") == c.what ||
+                     e.value("text", "") == c.what);
+        EXPECT_TRUE(seen) << c.lines[0] << " left no " << c.kind << " " << c.what;
+        EXPECT_EQ(ok(R"({"cmd":"scene"})")["scene"], "MainScene") << c.lines[0];
+    }
+}
+
 TEST_F(ProtocolTest, StepAdvancesTheGameTimeByWholeFrames) {
     launch();
     struct Case {
