@@ -283,6 +283,11 @@ class Visit:
             names = sorted(f[:-4] for f in os.listdir(self.shots)
                            if f.endswith(".png") and f[:2].isdigit())
             self.sheets = g.contact_sheet(names)
+        later = g.events(0)
+        check(not [e for e in later if e["kind"] == "store"],
+              "the new process wrote nothing to the store")
+        check([e["name"] for e in later if e["kind"] == "scene"] == ["MainScene", "MapScene1"],
+              "the new process ran the title, then map 1")
         check(g.quit() == 0, "the second session ended with status 0")
         return time.time() - started
 
