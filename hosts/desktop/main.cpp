@@ -7,6 +7,7 @@
 #include <string>
 
 #include "hosts/desktop/headless.h"
+#include "hosts/desktop/install_layout.h"
 #include "hosts/desktop/options.h"
 #include "hosts/desktop/window.h"
 
@@ -34,8 +35,21 @@ int main(int argc, char** argv) {
         std::fputs(pebblox::usageText(), stdout);
         return 0;
     }
-    if (o.assets.empty()) o.assets = (programDir().parent_path() / "assets").string();
-    if (o.hostDir.empty()) o.hostDir = (programDir().parent_path() / "host").string();
+    if (o.assets.empty()) {
+        pebblox::Located pack = pebblox::locateBesideProgram(programDir(), "assets");
+        if (pack.found.empty()) {
+            std::fprintf(stderr,
+                         "pebblox: no asset pack found; tried %s (build it first, or pass "
+                         "--assets DIR)\n",
+                         pebblox::joinPaths(pack.tried).c_str());
+            return 1;
+        }
+        o.assets = pack.found.string();
+    }
+    if (o.hostDir.empty()) {
+        pebblox::Located host = pebblox::locateBesideProgram(programDir(), "host");
+        o.hostDir = (host.found.empty() ? host.tried.front() : host.found).string();
+    }
     if (!fs::is_directory(o.assets)) {
         std::fprintf(stderr,
                      "pebblox: no asset pack at %s (build it first, or pass --assets DIR)\n",

@@ -31,10 +31,17 @@ Window and headless:
 
 Window only:
   --fullscreen        start in full screen
+  --kiosk             for leaving a child with the game: full screen from the start, and
+                      the window's close button, Alt+F4 and Yes in the exit dialog first
+                      ask a grown-ups' question (a multiplication of two one-digit
+                      numbers, answered with the keypad on the screen or the number keys);
+                      a wrong answer goes back to the game, so Escape alone never leaves;
+                      F11 stays in full screen
   --record FILE       write the session's input as a script that --script replays
   --shots DIR         F12 saves a screenshot there (and the recorded script takes it too)
   The mouse and touch screens touch the game; Escape, Backspace and the Android back key
-  are the back key.
+  are the back key. F11 toggles full screen; M mutes and unmutes all sound (remembered in
+  settings.ini in the data directory).
 
 Headless only:
   --headless          no window and no sound device; time is stepped, 1/60 s per frame
@@ -127,6 +134,9 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
             o.start = start;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
+        } else if (a == "--kiosk") {
+            o.kiosk = true;
+            o.fullscreen = true;
         } else if (a == "--size") {
             if (!value(v)) return fail("--size needs a value such as 1440x960");
             auto x = v.find('x');
@@ -162,6 +172,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     if (!o.headless && (!o.script.empty() || o.demo))
         return fail("--script and --demo run headlessly: add --headless");
     if (o.headless && !o.record.empty()) return fail("--record needs the window (no --headless)");
+    if (o.kiosk && o.headless) return fail("--kiosk needs the window (no --headless)");
     if (o.serve && !o.headless) return fail("--serve runs headlessly: add --headless");
     if (int(!o.script.empty()) + int(o.demo) + int(o.serve) > 1)
         return fail("give one of --script, --demo and --serve");

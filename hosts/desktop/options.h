@@ -14,6 +14,7 @@ struct Options {
     bool demo = false;
     bool serve = false;  // headless: answer the automation protocol on stdin/stdout
     bool fullscreen = false;
+    bool kiosk = false;  // full screen; leaving the window asks the grown-ups' question
     int width = 1440;
     int height = 960;
     std::string script;   // headless session script

@@ -87,6 +87,10 @@ bool generate(const GenerateOptions& options, Progress& progress,
         generateMedia(options.root, host, progress);
     }
     if (sheet.joinable()) sheet.join();
+    // The application icons go with the host's files (after the sheet: both report to errors).
+    if (options.media)
+        writeIcons(options.hostDir.empty() ? options.root.parent_path() / "host" : options.hostDir,
+                   errors);
     // The sounds' pages need the sounds, so they come last.
     if (options.media && !options.sheetDir.empty())
         media::writeSoundSheet(options.root, options.sheetDir, errors);

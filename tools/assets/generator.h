@@ -57,4 +57,8 @@ void addParentJobs(std::vector<Job>& jobs);
 void addJigsawJobs(std::vector<Job>& jobs);
 void addReadmeJob(std::vector<Job>& jobs);
 
+// The application icon at every size in iconSizes(): hostDir/icons/hicolor/NxN/apps/pebblox.png.
+const std::vector<int>& iconSizes();
+void writeIcons(const std::filesystem::path& hostDir, std::vector<std::string>& errors);
+
 }  // namespace assets
