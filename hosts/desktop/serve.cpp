@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -357,7 +358,8 @@ bool Protocol::carryOut(Request& r) {
         {"events",
          [&] {
              double since;
-             if (!r.number("since", -1e300, 1e300, false, since)) return false;
+             constexpr double kAny = std::numeric_limits<double>::max();
+             if (!r.number("since", -kAny, kAny, false, since)) return false;
              r.events = session_.trace()->linesSince(since);
              return true;
          }},
