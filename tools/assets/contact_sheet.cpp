@@ -61,7 +61,10 @@ std::vector<Item> collect(const fs::path& root) {
         std::string dir = fs::path(rel).parent_path().generic_string();
         std::string texRel = dir.empty() ? tex->str() : dir + "/" + tex->str();
         textures.insert(texRel);
-        for (const auto& [name, f] : frames->entries()) {
+        for (const auto& entry : frames->entries()) {
+            // Named, not structured bindings: clang 14 cannot capture those in the lambda.
+            const auto& name = entry.first;
+            const auto& f = entry.second;
             if (!f.isDict()) continue;
             auto get = [&](const char* k, int def) {
                 const plist::Value* x = f.find(k);
