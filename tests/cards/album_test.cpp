@@ -5,6 +5,9 @@
 #include "engine/widgets/menu.h"
 #include "games/popcorn_scene.h"
 #include "games/shadow_scene.h"
+#include "maps/map_frame.h"
+#include "maps/map_scene1.h"
+#include "maps/map_scene2.h"
 #include "tests/cards/album_fixture.h"
 
 namespace cards_test {
@@ -381,16 +384,48 @@ TEST_F(AlbumTest, BackWhileACardIsEnlargedClosesTheWholeAlbumAndFreesTheMap) {
     EXPECT_EQ(h->audio().calls().size(), 2u);
 }
 
-TEST_F(AlbumTest, ClosedOverAMapHandsTheTouchesBackInModeTwoToo) {
-    boot();
-    CardListScene* album = openOverMap(2);
-    EXPECT_FALSE(map_->isTouchReady);
-    h->tap({100, 1200});
-    EXPECT_EQ(map_->getChildByTag(CardListScene::kTag), nullptr);
-    EXPECT_TRUE(map_->isTouchReady);
-    EXPECT_TRUE(map_->scrollView->isTouchEnabled());
-    (void)album;
+// The town maps open the album with their own card button and get their touches back.
+struct MapCase {
+    const char* name;
+    int mode;
+    px::RefPtr<px::Scene> (*create)();
+};
+
+void PrintTo(const MapCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class MapBackTest : public AlbumTest, public ::testing::WithParamInterface<MapCase> {};
+
+TEST_P(MapBackTest, ClosingHandsTheMapItsScrollAndTaps) {
+    const MapCase c = GetParam();
+    boot();
+    h->director().runWithScene(c.create().get());
+    h->frames(1);
+    auto* map = dynamic_cast<MapFrame*>(h->layer());
+    ASSERT_NE(map, nullptr);
+    for (int i = 0; i < 15 * 60 && !(map->isCardReady && map->isMenuReady); ++i) h->frames(1);
+    ASSERT_TRUE(map->isCardReady && map->isMenuReady) << "the map's entrance never ended";
+    const float W = h->director().getVisibleSize().width;
+    h->tap({W - 100, 1200});
+    auto* album = dynamic_cast<CardListScene*>(map->getChildByTag(CardListScene::kTag));
+    ASSERT_NE(album, nullptr) << "the card button opened no album";
+    EXPECT_EQ(album->albumMode, c.mode);
+    EXPECT_FALSE(map->isTouchReady);
+    ASSERT_NE(map->scrollView, nullptr);
+    EXPECT_FALSE(map->scrollView->isTouchEnabled());
+    h->advance(0.5);
+    h->tap({100, 1200});
+    EXPECT_EQ(map->getChildByTag(CardListScene::kTag), nullptr);
+    EXPECT_TRUE(map->isTouchReady);
+    EXPECT_TRUE(map->scrollView->isTouchEnabled());
+    EXPECT_EQ(h->scene()->getChildren().front().get(), map) << "still on the map";
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, MapBackTest,
+                         ::testing::Values(MapCase{"MapOne", 1, &MapScene1::createScene},
+                                           MapCase{"MapTwo", 2, &MapScene2::createScene}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A game under the album, opened through the game's own card button.
 struct GameCase {
