@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -496,8 +497,11 @@ class DesktopWindow {
         }
         if (gate_.open()) {
             if (first) gateKey(code);
+            // Its release must not reach the game once the question has closed.
+            if (down) heldByGate_.insert(code);
             return;
         }
+        if (!down && heldByGate_.erase(code)) return;
         if (code == SDLK_m) {
             if (first) toggleMute();
             return;
@@ -614,6 +618,7 @@ class DesktopWindow {
     bool background_ = false;
     bool fullscreen_;
     SDL_Rect windowed_{};
+    std::set<SDL_Keycode> heldByGate_;  // keys pressed while the question was open
 };
 
 }  // namespace
