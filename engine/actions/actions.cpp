@@ -342,4 +342,73 @@ void Animate::stop() {
     ActionInterval::stop();
 }
 
+// --- copies ---------------------------------------------------------------------------------
+
+namespace {
+template <typename A>
+RefPtr<Action> withTagOf(const Action& from, RefPtr<A> copy) {
+    copy->setTag(from.getTag());
+    return copy;
+}
+std::vector<RefPtr<Action>> cloneAll(const std::vector<RefPtr<Action>>& actions) {
+    std::vector<RefPtr<Action>> out;
+    out.reserve(actions.size());
+    for (const auto& a : actions) out.push_back(a->clone());
+    return out;
+}
+}  // namespace
+RefPtr<Action> MoveTo::clone() const {
+    return withTagOf(*this, make<MoveTo>(duration_, to_));
+}
+RefPtr<Action> MoveBy::clone() const {
+    return withTagOf(*this, make<MoveBy>(duration_, delta_));
+}
+RefPtr<Action> ScaleTo::clone() const {
+    return withTagOf(*this, make<ScaleTo>(duration_, toX_, toY_));
+}
+RefPtr<Action> RotateTo::clone() const {
+    return withTagOf(*this, make<RotateTo>(duration_, to_));
+}
+RefPtr<Action> RotateBy::clone() const {
+    return withTagOf(*this, make<RotateBy>(duration_, delta_));
+}
+RefPtr<Action> BezierBy::clone() const {
+    return withTagOf(*this, make<BezierBy>(duration_, config_));
+}
+RefPtr<Action> BezierTo::clone() const {
+    return withTagOf(*this, make<BezierTo>(duration_, absolute_));
+}
+RefPtr<Action> FadeTo::clone() const {
+    return withTagOf(*this, make<FadeTo>(duration_, to_));
+}
+RefPtr<Action> Blink::clone() const {
+    return withTagOf(*this, make<Blink>(duration_, times_));
+}
+RefPtr<Action> EaseElasticOut::clone() const {
+    auto inner = inner_->clone();
+    return withTagOf(*this,
+                     make<EaseElasticOut>(static_cast<ActionInterval*>(inner.get()), period_));
+}
+RefPtr<Action> DelayTime::clone() const {
+    return withTagOf(*this, make<DelayTime>(duration_));
+}
+RefPtr<Action> CallFunc::clone() const {
+    return withTagOf(*this, make<CallFunc>(fn_));
+}
+RefPtr<Action> Sequence::clone() const {
+    return withTagOf(*this, make<Sequence>(cloneAll(actions_)));
+}
+RefPtr<Action> Spawn::clone() const {
+    return withTagOf(*this, make<Spawn>(cloneAll(actions_)));
+}
+RefPtr<Action> Repeat::clone() const {
+    return withTagOf(*this, make<Repeat>(inner_->clone().get(), times_));
+}
+RefPtr<Action> RepeatForever::clone() const {
+    return withTagOf(*this, make<RepeatForever>(inner_->clone().get()));
+}
+RefPtr<Action> Animate::clone() const {
+    return withTagOf(*this, make<Animate>(animation_.get()));
+}
+
 }  // namespace px

@@ -14,6 +14,7 @@ namespace px {
 
 class MoveTo : public ActionInterval {
   public:
+    RefPtr<Action> clone() const override;
     static RefPtr<MoveTo> create(float duration, Vec2 to);
     MoveTo(float d, Vec2 to) : ActionInterval(d), to_(to) {}
     void startWithTarget(Node* t) override;
@@ -26,6 +27,7 @@ class MoveTo : public ActionInterval {
 // Relative move. Several relative actions on one node add up.
 class MoveBy : public ActionInterval {
   public:
+    RefPtr<Action> clone() const override;
     static RefPtr<MoveBy> create(float duration, Vec2 delta);
     MoveBy(float d, Vec2 delta) : ActionInterval(d), delta_(delta) {}
     void startWithTarget(Node* t) override;
@@ -38,6 +40,7 @@ class MoveBy : public ActionInterval {
 
 class ScaleTo : public ActionInterval {
   public:
+    RefPtr<Action> clone() const override;
     static RefPtr<ScaleTo> create(float duration, float s);
     static RefPtr<ScaleTo> create(float duration, float sx, float sy);
     ScaleTo(float d, float sx, float sy) : ActionInterval(d), toX_(sx), toY_(sy) {}
@@ -51,6 +54,7 @@ class ScaleTo : public ActionInterval {
 // Degrees, clockwise; interpolates straight from the current angle to the target.
 class RotateTo : public ActionInterval {
   public:
+    RefPtr<Action> clone() const override;
     static RefPtr<RotateTo> create(float duration, float degrees);
     RotateTo(float d, float deg) : ActionInterval(d), to_(deg) {}
     void startWithTarget(Node* t) override;
@@ -62,6 +66,7 @@ class RotateTo : public ActionInterval {
 
 class RotateBy : public ActionInterval {
   public:
+    RefPtr<Action> clone() const override;
     static RefPtr<RotateBy> create(float duration, float degrees);
     RotateBy(float d, float deg) : ActionInterval(d), delta_(deg) {}
     void startWithTarget(Node* t) override;
@@ -80,6 +85,7 @@ struct BezierConfig {
 // Relative: the points are offsets from where the node starts.
 class BezierBy : public ActionInterval {
   public:
+    RefPtr<Action> clone() const override;
     static RefPtr<BezierBy> create(float duration, const BezierConfig& c);
     BezierBy(float d, const BezierConfig& c) : ActionInterval(d), config_(c) {}
     void startWithTarget(Node* t) override;
@@ -93,6 +99,7 @@ class BezierBy : public ActionInterval {
 // Absolute: the points are in the parent's space.
 class BezierTo : public BezierBy {
   public:
+    RefPtr<Action> clone() const override;
     static RefPtr<BezierTo> create(float duration, const BezierConfig& c);
     BezierTo(float d, const BezierConfig& c) : BezierBy(d, c), absolute_(c) {}
     void startWithTarget(Node* t) override;
@@ -103,6 +110,7 @@ class BezierTo : public BezierBy {
 
 class FadeTo : public ActionInterval {
   public:
+    RefPtr<Action> clone() const override;
     static RefPtr<FadeTo> create(float duration, uint8_t opacity);
     FadeTo(float d, uint8_t o) : ActionInterval(d), to_(o) {}
     void startWithTarget(Node* t) override;
@@ -123,6 +131,7 @@ struct FadeOut {
 // Toggles visibility `times` times over the duration; restores visibility at the end.
 class Blink : public ActionInterval {
   public:
+    RefPtr<Action> clone() const override;
     static RefPtr<Blink> create(float duration, int times);
     Blink(float d, int times) : ActionInterval(d), times_(times) {}
     void startWithTarget(Node* t) override;
@@ -137,6 +146,7 @@ class Blink : public ActionInterval {
 // Elastic ease-out of another interval action (the value overshoots and settles).
 class EaseElasticOut : public ActionInterval {
   public:
+    RefPtr<Action> clone() const override;
     static RefPtr<EaseElasticOut> create(ActionInterval* inner, float period = 0.3f);
     EaseElasticOut(ActionInterval* inner, float period)
         : ActionInterval(inner->getDuration()), inner_(inner), period_(period) {}
@@ -152,6 +162,7 @@ class EaseElasticOut : public ActionInterval {
 
 class DelayTime : public ActionInterval {
   public:
+    RefPtr<Action> clone() const override;
     static RefPtr<DelayTime> create(float duration);
     explicit DelayTime(float d) : ActionInterval(d) {}
     void update(float) override {}
@@ -159,6 +170,7 @@ class DelayTime : public ActionInterval {
 
 class CallFunc : public ActionInstant {
   public:
+    RefPtr<Action> clone() const override;
     static RefPtr<CallFunc> create(std::function<void()> fn);
     explicit CallFunc(std::function<void()> fn) : fn_(std::move(fn)) {}
     void execute() override;
@@ -170,6 +182,7 @@ class CallFunc : public ActionInstant {
 // Runs its actions one after the other; the time left by one goes to the next.
 class Sequence : public Action {
   public:
+    RefPtr<Action> clone() const override;
     static RefPtr<Sequence> create(std::vector<RefPtr<Action>> actions);
     template <typename... A>
     requires(std::is_convertible_v<A, RefPtr<Action>>&&...) static RefPtr<Sequence> create(
@@ -193,6 +206,7 @@ class Sequence : public Action {
 // Runs its actions together; done when the longest is done.
 class Spawn : public Action {
   public:
+    RefPtr<Action> clone() const override;
     static RefPtr<Spawn> create(std::vector<RefPtr<Action>> actions);
     template <typename... A>
     requires(std::is_convertible_v<A, RefPtr<Action>>&&...) static RefPtr<Spawn> create(
@@ -216,6 +230,7 @@ class Spawn : public Action {
 // Runs an action n times in a row.
 class Repeat : public Action {
   public:
+    RefPtr<Action> clone() const override;
     static RefPtr<Repeat> create(Action* inner, unsigned times);
     Repeat(Action* inner, unsigned times) : inner_(inner), times_(times) {}
     void startWithTarget(Node* t) override;
@@ -233,6 +248,7 @@ class Repeat : public Action {
 
 class RepeatForever : public Action {
   public:
+    RefPtr<Action> clone() const override;
     static RefPtr<RepeatForever> create(Action* inner);
     explicit RepeatForever(Action* inner) : inner_(inner) {}
     void startWithTarget(Node* t) override;
@@ -267,6 +283,7 @@ class Animation : public Ref {
 // Plays an Animation on a Sprite target.
 class Animate : public ActionInterval {
   public:
+    RefPtr<Action> clone() const override;
     static RefPtr<Animate> create(Animation* animation);
     explicit Animate(Animation* a) : ActionInterval(a->getDuration()), animation_(a) {}
     void startWithTarget(Node* t) override;

@@ -21,6 +21,10 @@ class Action : public Ref {
     virtual double step(double dt) = 0;
     virtual bool isDone() const = 0;
     virtual float getDuration() const = 0;
+    // A fresh copy with the same settings and tag, not started: one action object runs on one
+    // node at a time, so a move meant for several nodes is cloned for each. Composites clone
+    // their parts; closures and frame lists are shared.
+    virtual RefPtr<Action> clone() const = 0;
 
     Node* getTarget() const { return target_; }
     int getTag() const { return tag_; }
@@ -37,6 +41,10 @@ class Action : public Ref {
     // How many times the action was run; a composite compares it around each inner step to
     // see whether a closure stopped or restarted it meanwhile.
     unsigned runCount() const { return runs_; }
+    // Set while an action run during a walk waits for the walk's end to join its node's list
+    // (engine/core/walk.h); a joining action does not step yet.
+    bool isJoining() const { return joining_; }
+    void setJoining(bool j) { joining_ = j; }
 
   protected:
     // Whether a closure inside the last inner step stopped this action, moved it to another
@@ -49,6 +57,7 @@ class Action : public Ref {
   private:
     int tag_ = -1;
     bool stopped_ = false;
+    bool joining_ = false;
     unsigned runs_ = 0;
 };
 

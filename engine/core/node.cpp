@@ -12,6 +12,8 @@
 #include "engine/core/action.h"
 #include "engine/core/sprite.h"
 #include "engine/core/view.h"
+#include "engine/core/walk.h"
+#include "engine/platform/log.h"
 
 namespace px {
 
@@ -35,9 +37,11 @@ RefPtr<Node> Node::create() {
 Node::Node() = default;
 
 Node::~Node() {
+    if (deferred_) WalkScope::forget(this);
     for (auto& a : actions_)
-        if (a) {
+        if (!a->isStopped()) {
             a->markStopped();
+            a->setJoining(false);
             a->stop();
         }
     for (auto& c : children_) c->parent_ = nullptr;
@@ -73,6 +77,7 @@ void Node::addChild(Node* child, int z, int tag) {
     child->arrival_ = nextArrival++;
     children_.emplace_back(child);
     childrenDirty_ = true;
+    WalkScope::noteTreeChange();
     if (running_) child->onEnter();
 }
 
@@ -85,6 +90,7 @@ void Node::removeChild(Node* child, bool cleanupChild) {
     auto it = std::find_if(children_.begin(), children_.end(),
                            [child](const RefPtr<Node>& c) { return c.get() == child; });
     if (it != children_.end()) children_.erase(it);
+    WalkScope::noteTreeChange();
 }
 
 void Node::removeChildByTag(int tag, bool cleanupChild) {
@@ -98,6 +104,7 @@ void Node::removeFromParent(bool cleanupSelf) {
 void Node::removeAllChildren(bool cleanupChildren) {
     auto old = std::move(children_);
     children_.clear();
+    WalkScope::noteTreeChange();
     for (auto& c : old) {
         if (c->running_) c->onExit();
         if (cleanupChildren) c->cleanup();
@@ -138,6 +145,7 @@ void Node::setLocalZOrder(int z) {
         // A new z-order counts as a new arrival among equal z.
         arrival_ = nextArrival++;
         parent_->childrenDirty_ = true;
+        WalkScope::noteTreeChange();
     }
 }
 
@@ -239,33 +247,74 @@ void Node::resume() {
 
 // --- actions --------------------------------------------------------------------------------
 
+void Node::deferChanges() {
+    if (deferred_) return;
+    deferred_ = true;
+    WalkScope::defer(this);
+}
+
+void Node::applyDeferred() {
+    deferred_ = false;
+    for (auto& a : actions_) a->setJoining(false);
+    for (auto& sc : schedules_) sc->joining = false;
+    // Erasing may free closures that hold the last reference to other nodes, or to this one:
+    // the dead entries are moved out and destroyed last, when nothing here is touched again.
+    // (No hold on this node: it may be called from a constructor, before any reference.)
+    std::vector<RefPtr<Action>> dead;
+    std::erase_if(actions_, [&dead](RefPtr<Action>& a) {
+        if (!a->isStopped()) return false;
+        dead.push_back(std::move(a));
+        return true;
+    });
+    std::vector<std::unique_ptr<Scheduled>> gone;
+    std::erase_if(schedules_, [&gone](std::unique_ptr<Scheduled>& sc) {
+        if (!sc->removed) return false;
+        gone.push_back(std::move(sc));
+        return true;
+    });
+}
+
 Action* Node::runAction(Action* action) {
     assert(action && "runAction with a null action");
     if (!action) return nullptr;
+    // One action object moves one node: run on a second node it would silently leave the
+    // first where it stands. Refused; a clone() runs on each node.
+    if (Node* other = action->getTarget(); other && other != this) {
+        log("runAction refused: the action already runs on a %s; run a clone() of it on a %s",
+            other->typeName().c_str(), typeName().c_str());
+        assert(!"runAction of an action that already runs on another node");
+        return nullptr;
+    }
+    RefPtr<Action> keep(action);
     // An action still listed here (run again mid-way, or from its own closure) keeps its one
     // entry and is stopped before it starts over, so that its parts clean up first.
-    RefPtr<Action> keep(action);
-    if (std::none_of(actions_.begin(), actions_.end(),
-                     [action](const RefPtr<Action>& a) { return a.get() == action; })) {
-        actions_.emplace_back(action);
-    } else if (!action->isStopped()) {
+    bool listed = std::any_of(actions_.begin(), actions_.end(),
+                              [action](const RefPtr<Action>& a) { return a.get() == action; });
+    if (listed && !action->isStopped()) {
         action->markStopped();
         action->stop();
     }
+    if (!listed) actions_.emplace_back(action);
     action->markRunning();
+    if (WalkScope::active()) {
+        action->setJoining(true);
+        deferChanges();
+    }
     action->startWithTarget(this);
     return action;
 }
 
 void Node::stopAllActions() {
-    for (auto& a : actions_) {
-        if (a && !a->isStopped()) {
+    for (auto& a : actions_)
+        if (!a->isStopped()) {
+            RefPtr<Action> keep = a;
             a->markStopped();
             a->stop();
         }
-        a.reset();
-    }
-    if (!updatingActions_) actions_.clear();
+    if (WalkScope::active())
+        deferChanges();
+    else
+        applyDeferred();
 }
 
 void Node::stopAction(Action* action) {
@@ -274,9 +323,11 @@ void Node::stopAction(Action* action) {
             RefPtr<Action> keep = a;
             a->markStopped();
             a->stop();
-            a.reset();
         }
-    if (!updatingActions_) std::erase(actions_, RefPtr<Action>());
+    if (WalkScope::active())
+        deferChanges();
+    else
+        applyDeferred();
 }
 
 void Node::stopActionByTag(int tag) {
@@ -285,35 +336,33 @@ void Node::stopActionByTag(int tag) {
 
 Action* Node::getActionByTag(int tag) const {
     for (auto& a : actions_)
-        if (a && !a->isStopped() && a->getTag() == tag) return a.get();
+        if (!a->isStopped() && a->getTag() == tag) return a.get();
     return nullptr;
 }
 
 size_t Node::getNumberOfRunningActions() const {
     size_t n = 0;
     for (auto& a : actions_)
-        if (a && !a->isStopped()) ++n;
+        if (!a->isStopped()) ++n;
     return n;
 }
 
 void Node::updateActions(float dt) {
     if (paused_ || !running_ || actions_.empty()) return;
     RefPtr<Node> self(this);
-    updatingActions_ = true;
-    size_t count = actions_.size();
-    for (size_t i = 0; i < count && i < actions_.size(); ++i) {
+    WalkScope walk;
+    // Entries are never erased during a walk, and those appended meanwhile are joining.
+    for (size_t i = 0; i < actions_.size(); ++i) {
         RefPtr<Action> a = actions_[i];
-        if (!a || a->isStopped()) continue;
+        if (a->isStopped() || a->isJoining()) continue;
         a->step(dt);
         if (!running_) break;  // the node left the stage during its own action
         if (a->isDone() && !a->isStopped()) {
             a->markStopped();
             a->stop();
-            if (i < actions_.size() && actions_[i] == a) actions_[i].reset();
+            deferChanges();
         }
     }
-    updatingActions_ = false;
-    std::erase(actions_, RefPtr<Action>());
 }
 
 // --- schedules ------------------------------------------------------------------------------
@@ -327,6 +376,10 @@ void Node::schedule(ScheduleFn fn, const std::string& key, float interval, unsig
     s->interval = interval < 0 ? 0 : interval;
     s->repeat = repeat;
     s->delay = delay < 0 ? 0 : delay;
+    if (WalkScope::active()) {
+        s->joining = true;
+        deferChanges();
+    }
     schedules_.push_back(std::move(s));
 }
 
@@ -336,38 +389,44 @@ void Node::scheduleOnce(ScheduleFn fn, float delay, const std::string& key) {
 
 void Node::unschedule(const std::string& key) {
     for (auto& s : schedules_)
-        if (s && !s->removed && s->key == key) s->removed = true;
-    if (!updatingSchedules_)
-        std::erase_if(schedules_, [](const auto& s) { return !s || s->removed; });
+        if (s->key == key) s->removed = true;
+    if (WalkScope::active())
+        deferChanges();
+    else
+        applyDeferred();
 }
 
 void Node::unscheduleAll() {
-    for (auto& s : schedules_)
-        if (s) s->removed = true;
-    if (!updatingSchedules_) schedules_.clear();
+    for (auto& s : schedules_) s->removed = true;
+    if (WalkScope::active())
+        deferChanges();
+    else
+        applyDeferred();
 }
 
 bool Node::isScheduled(const std::string& key) const {
     for (auto& s : schedules_)
-        if (s && !s->removed && s->key == key) return true;
+        if (!s->removed && s->key == key) return true;
     return false;
 }
 
 void Node::updateSchedules(float dt) {
     if (paused_ || !running_ || schedules_.empty()) return;
     RefPtr<Node> self(this);
-    updatingSchedules_ = true;
-    size_t count = schedules_.size();
-    for (size_t i = 0; i < count && i < schedules_.size() && running_; ++i) {
+    WalkScope walk;
+    for (size_t i = 0; i < schedules_.size() && running_; ++i) {
         Scheduled* s = schedules_[i].get();
-        if (!s || s->removed) continue;
+        if (s->removed || s->joining) continue;
         s->elapsed += dt;
         auto fire = [&](float arg) {
             // Copy: the callback may replace or remove its own schedule.
             ScheduleFn fn = s->fn;
             bool last = s->repeat == 0;
             if (s->repeat != kRepeatForever && s->repeat > 0) --s->repeat;
-            if (last) s->removed = true;
+            if (last) {
+                s->removed = true;
+                deferChanges();
+            }
             fn(arg);
         };
         if (!s->firstDone) {
@@ -389,10 +448,7 @@ void Node::updateSchedules(float dt) {
             fire(s->interval);
             if (!running_) break;
         }
-        if (!running_) break;
     }
-    updatingSchedules_ = false;
-    std::erase_if(schedules_, [](const auto& s) { return !s || s->removed; });
 }
 
 // --- input ----------------------------------------------------------------------------------

@@ -117,6 +117,9 @@ class Node : public Ref {
     bool isPaused() const { return paused_; }
 
     // --- actions ------------------------------------------------------------------------
+    // Starts the action on this node (run again, an action listed here starts over). An
+    // action still running on another node is refused with a log line (an assertion in debug
+    // builds) and nullptr: run a clone() there instead.
     Action* runAction(Action* action);
     void stopAllActions();
     void stopAction(Action* action);
@@ -160,6 +163,7 @@ class Node : public Ref {
     uint64_t arrivalIndex() const { return arrival_; }
 
   protected:
+    friend class WalkScope;
     void sortChildrenIfNeeded() const;
     void markTransformDirty() { transformDirty_ = true; }
 
@@ -173,7 +177,12 @@ class Node : public Ref {
         double elapsed = 0;
         bool firstDone = false;
         bool removed = false;
+        bool joining = false;  // made during a walk: steps from the next walk on
     };
+    // Changes made during a walk: registers this node once to have them applied at its end.
+    void deferChanges();
+    // Applies them: joining actions and schedules join, stopped ones leave their lists.
+    void applyDeferred();
 
     Node* parent_ = nullptr;
     mutable std::vector<RefPtr<Node>> children_;
@@ -197,10 +206,10 @@ class Node : public Ref {
     mutable bool transformDirty_ = true;
     mutable Affine transform_;
 
+    // Both lists only grow during a walk (stopped entries stay until its end).
     std::vector<RefPtr<Action>> actions_;
     std::vector<std::unique_ptr<Scheduled>> schedules_;
-    bool updatingActions_ = false;
-    bool updatingSchedules_ = false;
+    bool deferred_ = false;
     std::vector<TouchListenerPtr> touchListeners_;
     std::vector<KeyListenerPtr> keyListeners_;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/view.h"
+#include "engine/core/walk.h"
 
 namespace px {
 
@@ -65,6 +66,7 @@ void Director::applyPendingScene() {
     pending_.reset();
     RefPtr<Scene> old = std::move(running_);
     input_.cancelAll();
+    changingScene_ = true;
     if (old) {
         old->onExit();
         old->cleanup();
@@ -72,6 +74,7 @@ void Director::applyPendingScene() {
     running_ = next;
     old.reset();  // the outgoing scene is destroyed here unless someone else holds it
     if (running_ && !running_->isRunning()) running_->onEnter();
+    changingScene_ = false;
     if (onSceneChanged) onSceneChanged(running_.get());
 }
 
@@ -108,14 +111,22 @@ void Director::step(float dt) {
     ++frames_;
     totalTime_ += dt;
     if (!paused_ && running_) {
-        scratch_.clear();
-        running_->collectInDrawOrder(scratch_);
-        held_.assign(scratch_.begin(), scratch_.end());
-        // A pause asked for by a closure holds the rest of the frame too.
-        for (auto& n : held_)
-            if (!paused_ && n->isRunning()) n->updateSchedules(dt);
-        for (auto& n : held_)
-            if (!paused_ && n->isRunning()) n->updateActions(dt);
+        // Two walks, each over the nodes listed when it starts; what their callbacks start or
+        // stop is applied when each walk ends (engine/core/walk.h). A pause asked for by a
+        // closure holds the rest of the frame too.
+        listNodes();
+        {
+            WalkScope walk;
+            for (auto& n : held_)
+                if (!paused_ && n->isRunning()) n->updateSchedules(dt);
+        }
+        // The schedules' changes to the tree are in the actions' walk.
+        if (WalkScope::treeChanges() != listedAt_) listNodes();
+        {
+            WalkScope walk;
+            for (auto& n : held_)
+                if (!paused_ && n->isRunning()) n->updateActions(dt);
+        }
         held_.clear();
     }
     // An end asked for during the updates wins over a scene change asked for with it: the
@@ -130,6 +141,14 @@ void Director::step(float dt) {
         return;
     }
     if (renderer_) render(*renderer_, int(frame_.width), int(frame_.height));
+    ++framesEnded_;
+}
+
+void Director::listNodes() {
+    scratch_.clear();
+    running_->collectInDrawOrder(scratch_);
+    held_.assign(scratch_.begin(), scratch_.end());
+    listedAt_ = WalkScope::treeChanges();
 }
 
 void Director::render(Renderer& r, int w, int h) {

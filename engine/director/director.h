@@ -17,7 +17,8 @@ namespace px {
 
 // Order of work inside one frame (step):
 //   1. work queued for the game-loop thread (performOnGameThread)
-//   2. schedules, then actions, of every node of the running scene (unless paused)
+//   2. schedules, then actions, of every node of the running scene (unless paused); each is
+//      one walk, and what its callbacks start or stop is applied at its end (engine/core/walk.h)
 //   3. the pending scene change (the old scene exits and is destroyed)
 //   4. drawing, when a renderer is set
 // Input events are delivered by the host between frames through the touch and key methods.
@@ -71,6 +72,12 @@ class Director {
     // Ends the engine at its next frame: the running scene exits and is destroyed.
     void end() { endRequested_ = true; }
     bool isEnded() const { return ended_; }
+    // Frames that have ended. What happens between the end of one frame and the end of the
+    // next (input delivered, then that frame's updates and scene change) shares one serial.
+    uint64_t getFrameSerial() const { return framesEnded_; }
+    // True while the pending scene change runs: the old scene's exit and destruction and the
+    // new scene's entry.
+    bool isChangingScene() const { return changingScene_; }
     // Game time: the sum of the dt of every frame run.
     double getTotalTime() const { return totalTime_; }
     uint64_t getFrameCount() const { return frames_; }
@@ -102,6 +109,8 @@ class Director {
   private:
     void applyPendingScene();
     void shutdown();
+    // Lists the running scene's nodes in draw order for a walk, held while it lasts.
+    void listNodes();
 
     Size frame_{1920, 1280};
     float interval_ = 1.0f / 60.0f;
@@ -122,6 +131,9 @@ class Director {
     std::atomic<std::thread::id> gameThread_;  // read by other threads in isGameThread
     std::vector<Node*> scratch_;
     std::vector<RefPtr<Node>> held_;
+    uint64_t listedAt_ = 0;
+    uint64_t framesEnded_ = 0;
+    bool changingScene_ = false;  // WalkScope::treeChanges() when held_ was listed
 };
 
 }  // namespace px

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/walk.h"
+
 namespace px {
 
 namespace {
@@ -17,6 +19,8 @@ bool stillListening(const Node* n, const TouchListenerPtr& l) {
 }  // namespace
 
 void InputDispatcher::touch(Node* root, TouchPhase phase, int id, Vec2 location) {
+    // One event is one walk: what its handlers start or stop is applied when it is delivered.
+    WalkScope walk;
     if (phase == TouchPhase::Began) {
         // A new touch with an id still in progress means the host lost that touch's end:
         // cancel it, so its listeners never take this touch's events for their own.
@@ -78,6 +82,7 @@ void InputDispatcher::cancelAll() {
 namespace {
 void keys(Node* root, int code, bool pressed) {
     if (!root) return;
+    WalkScope walk;
     std::vector<Node*> order;
     root->collectInDrawOrder(order);
     std::vector<std::pair<RefPtr<Node>, KeyListenerPtr>> all;

@@ -319,3 +319,150 @@ TEST(Actions, FrameAnimationRestoresOrKeepsTheLastFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// What an action leaves on a node, for comparing two nodes.
+std::vector<float> stateOf(const Node* n) {
+    return {n->getPositionX(), n->getPositionY(),      n->getScaleX(),       n->getScaleY(),
+            n->getRotation(),  float(n->getOpacity()), float(n->isVisible())};
+}
+
+struct CloneCase {
+    const char* name;
+    std::function<RefPtr<Action>()> build;
+};
+
+class ActionClone : public ::testing::TestWithParam<CloneCase> {};
+
+// A clone taken while the original is part-way through acts like a freshly built action:
+// it copies the settings, not the progress, and leaves the original running.
+TEST_P(ActionClone, CopyActsLikeAFreshActionWhateverTheOriginalsProgress) {
+    Stage s;
+    auto viaClone = Node::create();
+    auto viaFresh = Node::create();
+    s.scene->addChild(viaClone);
+    s.scene->addChild(viaFresh);
+    RefPtr<Action> original = GetParam().build();
+    original->setTag(42);
+    s.node->setPosition(500, 400);  // the original's start must not leak into the copy
+    s.node->runAction(original);
+    s.h.frames(10);
+    RefPtr<Action> copy = original->clone();
+    ASSERT_TRUE(copy);
+    ASSERT_NE(copy.get(), original.get());
+    EXPECT_EQ(copy->getTag(), 42);
+    EXPECT_EQ(copy->getTarget(), nullptr) << "a clone is not started";
+    EXPECT_FLOAT_EQ(copy->getDuration(), original->getDuration());
+    EXPECT_EQ(original->getTarget(), s.node.get()) << "the original still runs";
+    viaClone->runAction(copy);
+    viaFresh->runAction(GetParam().build());
+    const std::vector<float> untouched = stateOf(Node::create());
+    bool changed = false;
+    for (int f = 0; f < 90; ++f) {
+        s.h.frames(1);
+        ASSERT_EQ(stateOf(viaClone), stateOf(viaFresh)) << "frame " << f;
+        changed = changed || stateOf(viaClone) != untouched;
+    }
+    EXPECT_TRUE(changed) << "the case must change something";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, ActionClone,
+    ::testing::Values(
+        CloneCase{"MoveTo",
+                  [] {
+                      return RefPtr<Action>(MoveTo::create(0.5f, {100, 50}));
+                  }},
+        CloneCase{"MoveBy",
+                  [] {
+                      return RefPtr<Action>(MoveBy::create(0.5f, {100, 50}));
+                  }},
+        CloneCase{"ScaleTo", [] { return RefPtr<Action>(ScaleTo::create(0.5f, 2, 3)); }},
+        CloneCase{"RotateTo", [] { return RefPtr<Action>(RotateTo::create(0.5f, 90)); }},
+        CloneCase{"RotateBy", [] { return RefPtr<Action>(RotateBy::create(0.5f, -45)); }},
+        CloneCase{
+            "BezierBy",
+            [] {
+                return RefPtr<Action>(BezierBy::create(0.5f, {{0, 100}, {100, 100}, {100, 0}}));
+            }},
+        CloneCase{
+            "BezierTo",
+            [] {
+                return RefPtr<Action>(BezierTo::create(0.5f, {{0, 100}, {100, 100}, {200, 10}}));
+            }},
+        CloneCase{"FadeTo", [] { return RefPtr<Action>(FadeTo::create(0.5f, 10)); }},
+        CloneCase{"Blink", [] { return RefPtr<Action>(Blink::create(2.0f, 5)); }},
+        CloneCase{"EaseElasticOut",
+                  [] {
+                      return RefPtr<Action>(
+                          EaseElasticOut::create(ScaleTo::create(0.5f, 2).get(), 0.4f));
+                  }},
+        CloneCase{"Sequence",
+                  [] {
+                      return RefPtr<Action>(Sequence::create(DelayTime::create(0.2f),
+                                                             MoveBy::create(0.3f, {50, 0}),
+                                                             RotateBy::create(0.2f, 30)));
+                  }},
+        CloneCase{"Spawn",
+                  [] {
+                      return RefPtr<Action>(
+                          Spawn::create(MoveBy::create(0.3f, {50, 0}), FadeTo::create(0.6f, 0)));
+                  }},
+        CloneCase{"Repeat",
+                  [] {
+                      return RefPtr<Action>(Repeat::create(MoveBy::create(0.2f, {10, 0}).get(), 3));
+                  }},
+        CloneCase{"RepeatForever",
+                  [] {
+                      return RefPtr<Action>(RepeatForever::create(
+                          Sequence::create(MoveBy::create(0.2f, {10, 0}), DelayTime::create(0.1f))
+                              .get()));
+                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SharedAction, RunOnASecondNodeIsRefusedAndAClonedOneMovesBoth) {
+    Stage s;
+    auto b = Node::create();
+    s.scene->addChild(b);
+    auto move = MoveBy::create(0.5f, {100, 0});
+    ASSERT_EQ(s.node->runAction(move), move.get());
+#ifdef NDEBUG
+    s.h.clearLog();
+    EXPECT_EQ(b->runAction(move), nullptr);
+    EXPECT_TRUE(s.h.logContains("runAction refused")) << "one line names the refusal";
+    EXPECT_EQ(b->getNumberOfRunningActions(), 0u);
+#else
+    EXPECT_DEATH(b->runAction(move), "another node");
+#endif
+    s.h.advance(0.6);
+    EXPECT_FLOAT_EQ(s.node->getPositionX(), 100) << "the first node still gets its whole move";
+    EXPECT_FLOAT_EQ(b->getPositionX(), 0);
+
+    // A finished action has no target and may go to another node; a clone goes at once.
+    EXPECT_EQ(b->runAction(move), move.get());
+    auto c = Node::create();
+    s.scene->addChild(c);
+    c->runAction(move->clone());
+    s.h.advance(0.6);
+    EXPECT_FLOAT_EQ(b->getPositionX(), 100);
+    EXPECT_FLOAT_EQ(c->getPositionX(), 100);
+}
+
+TEST(SharedAction, APartOfAnotherNodesSequenceIsRefusedToo) {
+    Stage s;
+    auto b = Node::create();
+    s.scene->addChild(b);
+    auto part = MoveBy::create(0.5f, {100, 0});
+    s.node->runAction(Sequence::create(part, DelayTime::create(1)));
+    s.h.frames(2);
+    ASSERT_EQ(part->getTarget(), s.node.get());
+#ifdef NDEBUG
+    EXPECT_EQ(b->runAction(part), nullptr);
+#endif
+    s.h.advance(0.6);
+    EXPECT_FLOAT_EQ(s.node->getPositionX(), 100);
+    EXPECT_FLOAT_EQ(b->getPositionX(), 0);
+}
+
+}  // namespace

@@ -74,6 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
                                     root->onEnter();
                                     struct Remove : ActionInstant {
                                         void execute() override { getTarget()->removeFromParent(); }
+                                        RefPtr<Action> clone() const override {
+                                            return make<Remove>();
+                                        }
                                     };
                                     n->runAction(make<Remove>());
                                     n->updateActions(0);
