@@ -1,5 +1,7 @@
 #include "engine/audio/audio.h"
 
+#include "engine/director/director.h"
+
 namespace px {
 
 namespace {
@@ -22,6 +24,16 @@ AudioEngine2& AudioEngine2::current() {
 }
 void AudioEngine2::setCurrent(AudioEngine2* e) {
     currentEngine2 = e;
+}
+
+uint64_t AudioPlayer::effectMark() {
+    const Director* d = Director::getInstance();
+    return d ? d->getFrameSerial() : 0;
+}
+
+bool AudioPlayer::sparedByStopAll(uint64_t mark) {
+    const Director* d = Director::getInstance();
+    return d && d->isChangingScene() && mark == d->getFrameSerial();
 }
 
 void RecordingAudio::record(AudioCall c) {
@@ -52,13 +64,16 @@ void RecordingAudio::resumeBackgroundMusic() {
 unsigned RecordingAudio::playEffect(const std::string& path, bool loop, float pitch, float pan,
                                     float gain) {
     unsigned id = nextId_++;
+    playing_[id] = effectMark();
     record({"playEffect", path, {loop ? 1.0f : 0.0f, pitch, pan, gain}, id});
     return id;
 }
 void RecordingAudio::stopEffect(unsigned id) {
+    playing_.erase(id);
     record({"stopEffect", {}, {float(id)}});
 }
 void RecordingAudio::stopAllEffects() {
+    std::erase_if(playing_, [](const auto& e) { return !sparedByStopAll(e.second); });
     record({"stopAllEffects", {}, {}});
 }
 void RecordingAudio::pauseAllEffects() {
@@ -83,6 +98,12 @@ void RecordingAudio::stop(int handle) {
 }
 void RecordingAudio::stopAll() {
     record({"stopAll2d", {}, {}});
+}
+
+std::vector<unsigned> RecordingAudio::playingEffects() const {
+    std::vector<unsigned> out;
+    for (const auto& [id, mark] : playing_) out.push_back(id);
+    return out;
 }
 
 std::vector<std::string> RecordingAudio::effectPaths() const {

@@ -1,7 +1,9 @@
 // The game's two sound players and the recording backend that tests use.
 // Before changing the engine, read CONTRIBUTING.md (build directory, commits, tests, comments).
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,15 @@ class AudioPlayer {
     virtual void resumeAllEffects() = 0;
     virtual void setBackgroundMusicVolume(float v) = 0;
     virtual void setEffectsVolume(float v) = 0;
+
+    // --- for backends: effects that outlive a scene change --------------------------------
+    // A press that plays a click and replaces the scene is followed, one frame later, by the
+    // old scene's stop of all effects at its exit, which would cut the click. Every backend
+    // stores effectMark() with an effect as it starts, and its stopAllEffects spares the
+    // effects for which sparedByStopAll(mark) holds: those started since the previous frame
+    // ended, while the director applies a scene change. They play to their end.
+    static uint64_t effectMark();
+    static bool sparedByStopAll(uint64_t mark);
 };
 
 // The second audio engine: fire-and-forget sounds with handles (used by the parent gate).
@@ -78,6 +89,8 @@ class RecordingAudio : public AudioPlayer, public AudioEngine2 {
     // Paths given to playEffect, in order.
     std::vector<std::string> effectPaths() const;
     const std::string& currentMusic() const { return music_; }
+    // Ids of the effects started and not stopped since, in order (nothing ends on its own).
+    std::vector<unsigned> playingEffects() const;
     bool musicPaused() const { return musicPaused_; }
 
     // Called after each recorded call (the trace writer listens here).
@@ -91,6 +104,7 @@ class RecordingAudio : public AudioPlayer, public AudioEngine2 {
     bool musicPaused_ = false;
     unsigned nextId_ = 1;
     int nextHandle_ = 0;
+    std::map<unsigned, uint64_t> playing_;  // effect id -> effectMark() at its start
 };
 
 }  // namespace px

@@ -329,6 +329,7 @@ unsigned SdlAudio::playEffect(const std::string& path, bool loop, float pitch, f
     c.hasId = true;
     c.playId = id;
     c.chunk = chunk;
+    c.mark = effectMark();
     return id;
 }
 
@@ -341,7 +342,8 @@ void SdlAudio::stopEffect(unsigned id) {
 void SdlAudio::stopAllEffects() {
     if (!open_) return;
     for (size_t ch = 0; ch < chans_.size(); ++ch)
-        if (chans_[ch].group == Group::Effects) Mix_HaltChannel(int(ch));
+        if (chans_[ch].group == Group::Effects && !sparedByStopAll(chans_[ch].mark))
+            Mix_HaltChannel(int(ch));
 }
 
 void SdlAudio::pauseAllEffects() {

@@ -112,6 +112,7 @@ class SdlAudio : public AudioPlayer, public AudioEngine2 {
         uint64_t playId = 0;  // id or handle of the sound started here last
         bool lent = false;    // lent channels: taken by an owner
         float gain = 1;       // effects: the gain given to playEffect
+        uint64_t mark = 0;    // effects: AudioPlayer::effectMark() at the start
         Mix_Chunk* chunk = nullptr;
         bool ownerPaused = false;  // lent channels: the owner asked for a pause
     };
