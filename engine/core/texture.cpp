@@ -17,6 +17,32 @@ Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string n
     rgba_.resize(size_t(width_ > 0 ? width_ : 0) * size_t(height_ > 0 ? height_ : 0) * 4);
 }
 
+Texture::Texture(int width, int height, std::shared_ptr<PixelSource> source, std::string name)
+    : width_(width),
+      height_(height),
+      pixelsHeld_(source == nullptr),
+      source_(std::move(source)),
+      name_(std::move(name)),
+      id_(nextTextureId++) {
+    if (pixelsHeld_)
+        rgba_.resize(size_t(width_ > 0 ? width_ : 0) * size_t(height_ > 0 ? height_ : 0) * 4);
+}
+
+void Texture::producePixels() const {
+    bool failed = false;
+    rgba_ = source_->produce(failed);
+    rgba_.resize(size_t(width_ > 0 ? width_ : 0) * size_t(height_ > 0 ? height_ : 0) * 4);
+    if (failed) placeholder_ = true;
+    pixelsHeld_ = true;
+}
+
+bool Texture::releasePixels() {
+    if (!source_ || !pixelsHeld_) return false;
+    std::vector<uint8_t>().swap(rgba_);
+    pixelsHeld_ = false;
+    return true;
+}
+
 RefPtr<Texture> Texture::solid(int width, int height, Color4B c, std::string name) {
     std::vector<uint8_t> px(size_t(width) * size_t(height) * 4);
     for (size_t i = 0; i < px.size(); i += 4) {
@@ -33,6 +59,8 @@ void Texture::update(int width, int height, std::vector<uint8_t> rgba) {
     height_ = height;
     rgba_ = std::move(rgba);
     rgba_.resize(size_t(width_) * size_t(height_) * 4);
+    source_.reset();  // these pixels replace whatever the source would make
+    pixelsHeld_ = true;
     ++version_;
 }
 

@@ -17,11 +17,23 @@ class TextureGpuData {
     virtual ~TextureGpuData() = default;
 };
 
+// Makes a texture's pixels when they are first needed (a picture file decoded on demand or
+// ahead of need on a worker thread). Called on the game-loop thread only.
+class PixelSource {
+  public:
+    virtual ~PixelSource() = default;
+    // Exactly width * height * 4 bytes; `failed` is set when the picture could not be decoded
+    // (the pixels are then a stand-in and the source has logged why).
+    virtual std::vector<uint8_t> produce(bool& failed) = 0;
+};
+
 // RGBA8 pixels, rows top to bottom, premultiplied alpha is NOT applied.
 // A renderer uploads the pixels on first use and again whenever version() changes.
 class Texture : public Ref {
   public:
     Texture(int width, int height, std::vector<uint8_t> rgba, std::string name = {});
+    // A texture whose size is known and whose pixels come from `source` when first asked for.
+    Texture(int width, int height, std::shared_ptr<PixelSource> source, std::string name = {});
     // A width x height texture filled with one colour.
     static RefPtr<Texture> solid(int width, int height, Color4B color, std::string name = {});
 
@@ -30,7 +42,17 @@ class Texture : public Ref {
     Size size() const { return {float(width_), float(height_)}; }
     // The file (relative to the asset root) this texture was loaded from, or a descriptive name.
     const std::string& name() const { return name_; }
-    const std::vector<uint8_t>& pixels() const { return rgba_; }
+    // Makes the pixels first if they come from a source and are not in memory (this may
+    // decode a picture).
+    const std::vector<uint8_t>& pixels() const {
+        if (!pixelsHeld_) producePixels();
+        return rgba_;
+    }
+    // True while the pixels are in memory (a source's texture holds none until asked).
+    bool holdsPixels() const { return pixelsHeld_; }
+    // Drops the pixels of a texture that can make them again from its source (after the GPU
+    // has its copy); the version stays, so nothing is uploaded again. False when kept.
+    bool releasePixels();
     // Replaces the pixels (same or new size); bumps the version so renderers re-upload.
     void update(int width, int height, std::vector<uint8_t> rgba);
     uint64_t version() const { return version_; }
@@ -44,12 +66,16 @@ class Texture : public Ref {
     void setGpuData(std::unique_ptr<TextureGpuData> d) { gpu_ = std::move(d); }
 
   private:
+    void producePixels() const;
+
     int width_, height_;
-    std::vector<uint8_t> rgba_;
+    mutable std::vector<uint8_t> rgba_;
+    mutable bool pixelsHeld_ = true;
+    std::shared_ptr<PixelSource> source_;
     std::string name_;
     uint64_t version_ = 1;
     uint64_t id_;
-    bool placeholder_ = false;
+    mutable bool placeholder_ = false;
     std::unique_ptr<TextureGpuData> gpu_;
 };
 

@@ -13,6 +13,7 @@
 #include "engine/core/renderer.h"
 #include "engine/director/director.h"
 #include "engine/platform/host.h"
+#include "engine/resources/texture_cache.h"
 #include "engine/storage/store.h"
 
 namespace px {
@@ -76,6 +77,8 @@ class Harness {
 
   private:
     HarnessOptions options_;
+    // The null renderer needs only sizes: pictures are decoded only if a test asks for pixels.
+    ScopedPixelPolicy pixelPolicy_{PixelPolicy::SizesOnly};
     std::filesystem::path tempDir_;
     std::unique_ptr<Director> director_;
     NullRenderer renderer_;

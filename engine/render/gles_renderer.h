@@ -11,6 +11,8 @@
 
 namespace px {
 
+class GlTextureData;
+
 // Draws into whatever framebuffer is bound when beginFrame runs (the window's, or an
 // OffscreenTarget's). Needs a current GL context for its whole life, made by a GlContext or by
 // a host (then adopted for the renderer's life); made and destroyed on the thread that owns
@@ -38,6 +40,13 @@ class GlesRenderer : public Renderer {
     int drawCallsLastFrame() const { return drawCallsLast_; }
     int quadsLastFrame() const { return quadsLast_; }
     int textureUploadsLastFrame() const { return uploadsLast_; }
+    // Quads left out because they lay wholly outside the visible design rectangle.
+    int culledQuadsLastFrame() const { return culledLast_; }
+
+    // The largest texture side used from now on: the GPU's own, or a smaller one to try what
+    // a lesser GPU would do (0 goes back to the GPU's). Larger pictures are drawn in tiles.
+    void setMaxTextureSize(int side);
+    int maxTextureSize() const { return maxTextureSize_; }
 
     // Quads one draw call can hold (16-bit indices).
     static constexpr int kMaxQuadsPerFlush = 16384;
@@ -53,6 +62,7 @@ class GlesRenderer : public Renderer {
     };
     struct Batch {
         const Texture* texture;  // never null: solid quads use the white texture
+        int tile;                // -1: the whole texture; else a tile of a large one
         BlendMode blend;
         int firstQuad;
         int quadCount;
@@ -60,7 +70,12 @@ class GlesRenderer : public Renderer {
 
     bool init();
     void flush();
-    unsigned textureName(const Texture* texture);
+    unsigned textureName(const Texture* texture, int tile);
+    void uploadWhole(const Texture& texture, GlTextureData& data);
+    void uploadTiles(const Texture& texture, GlTextureData& data);
+    void addQuad(const Quad& quad, const Texture* texture, int tile, const Vec2* uv);
+    // A quad of a picture larger than maxTextureSize(): one quad per tile it covers.
+    void submitTiled(const Quad& quad, const Texture* texture);
     void applyBlend(BlendMode mode);
 
     bool ok_ = false;
@@ -70,8 +85,7 @@ class GlesRenderer : public Renderer {
     unsigned program_ = 0, vbo_ = 0, ibo_ = 0;
     int locProjection_ = -1, locSampler_ = -1;
     RefPtr<Texture> white_;
-    int maxTextureSize_ = 0;
-    bool warnedTooLarge_ = false;  // logged once per renderer
+    int maxTextureSize_ = 0, gpuMaxTextureSize_ = 0;
 
     bool inFrame_ = false;
     std::vector<Vertex> vertices_;  // kMaxQuadsPerFlush quads, quadCount_ of them in use
@@ -81,8 +95,11 @@ class GlesRenderer : public Renderer {
     BlendMode currentBlend_ = BlendMode::Alpha;
     unsigned boundTexture_ = 0;
 
-    int drawCalls_ = 0, uploads_ = 0, quads_ = 0;
-    int drawCallsLast_ = 0, uploadsLast_ = 0, quadsLast_ = 0;
+    bool culls_ = false;
+    float cullMinX_ = 0, cullMinY_ = 0, cullMaxX_ = 0, cullMaxY_ = 0;
+
+    int drawCalls_ = 0, uploads_ = 0, quads_ = 0, culled_ = 0;
+    int drawCallsLast_ = 0, uploadsLast_ = 0, quadsLast_ = 0, culledLast_ = 0;
 };
 
 }  // namespace px

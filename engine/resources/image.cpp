@@ -36,7 +36,7 @@ void onPngWarning(png_structp, png_const_charp) {}
 // Decodes into `pixels` and `rows`, which live in the caller so that no object with a
 // destructor is created between setjmp and a possible jump.
 bool decodeInto(PngSource& src, std::vector<uint8_t>& pixels, std::vector<png_bytep>& rows,
-                int& width, int& height) {
+                int& width, int& height, bool headerOnly) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, onPngError, onPngWarning);
     if (!png) {
         std::snprintf(src.message, sizeof src.message, "out of memory");
@@ -77,6 +77,12 @@ bool decodeInto(PngSource& src, std::vector<uint8_t>& pixels, std::vector<png_by
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unsupported pixel layout");
+    if (headerOnly) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        width = int(w);
+        height = int(h);
+        return true;
+    }
 
     pixels.resize(size_t(w) * size_t(h) * 4);
     rows.resize(h);
@@ -91,7 +97,9 @@ bool decodeInto(PngSource& src, std::vector<uint8_t>& pixels, std::vector<png_by
 
 }  // namespace
 
-ImageResult decodePng(const uint8_t* data, size_t size) {
+namespace {
+
+ImageResult readPng(const uint8_t* data, size_t size, bool headerOnly) {
     ImageResult result;
     if (size == 0) {
         result.error = "empty file";
@@ -105,7 +113,7 @@ ImageResult decodePng(const uint8_t* data, size_t size) {
     std::vector<uint8_t> pixels;
     std::vector<png_bytep> rows;
     int width = 0, height = 0;
-    if (!decodeInto(src, pixels, rows, width, height)) {
+    if (!decodeInto(src, pixels, rows, width, height, headerOnly)) {
         result.error = std::string("bad PNG: ") + src.message;
         return result;
     }
@@ -113,6 +121,16 @@ ImageResult decodePng(const uint8_t* data, size_t size) {
     result.image.height = height;
     result.image.rgba = std::move(pixels);
     return result;
+}
+
+}  // namespace
+
+ImageResult decodePng(const uint8_t* data, size_t size) {
+    return readPng(data, size, false);
+}
+
+ImageResult readPngHeader(const uint8_t* data, size_t size) {
+    return readPng(data, size, true);
 }
 
 Image placeholderImage() {

@@ -28,6 +28,9 @@ constexpr int kMaxImageSide = 16384;
 // Decodes a PNG of any colour type and bit depth (palette, grey, 16-bit, with or without
 // alpha or a transparency chunk, interlaced or not). Never logs.
 ImageResult decodePng(const uint8_t* data, size_t size);
+// Reads only what comes before the pixel data: the size and whether the layout is one
+// decodePng takes (the image's rgba stays empty). Cheap: nothing is inflated. Never logs.
+ImageResult readPngHeader(const uint8_t* data, size_t size);
 
 // The stand-in for a picture that could not be loaded: a 32 x 32 magenta and white checker.
 Image placeholderImage();

@@ -6,9 +6,143 @@
 #include "engine/resources/image.h"
 #include "engine/resources/sprite_frame_cache.h"
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 namespace px {
 
 namespace {
+
+std::atomic<PixelPolicy> gPolicy{PixelPolicy::Decode};
+std::atomic<int> gGpuRenderers{0};
+
+// A picture file kept compressed in memory and decoded when its texture needs pixels, by the
+// first of a worker or the game-loop thread to get to it. Kept for the texture's life so that
+// pixels dropped after an upload can be made again.
+class PngPixelSource : public PixelSource {
+  public:
+    PngPixelSource(std::vector<uint8_t> bytes, std::string path, int width, int height)
+        : bytes_(std::move(bytes)), path_(std::move(path)), width_(width), height_(height) {}
+
+    std::vector<uint8_t> produce(bool& failed) override {
+        std::unique_lock lock(mutex_);
+        if (state_ == State::Running) done_.wait(lock, [&] { return state_ == State::Done; });
+        if (state_ != State::Done) {
+            state_ = State::Running;  // a worker that comes later skips it
+            lock.unlock();
+            decode();
+            lock.lock();
+        }
+        state_ = State::Idle;
+        failed = failed_;
+        return std::move(result_);
+    }
+
+    // On a worker: decodes unless the game-loop thread took it meanwhile.
+    void runQueued() {
+        {
+            std::lock_guard lock(mutex_);
+            if (state_ != State::Queued) return;
+            state_ = State::Running;
+        }
+        decode();
+        std::lock_guard lock(mutex_);
+        done_.notify_all();
+    }
+
+    void markQueued() {
+        std::lock_guard lock(mutex_);
+        state_ = State::Queued;
+    }
+
+  private:
+    enum class State { Idle, Queued, Running, Done };
+
+    // Called without the lock by the one thread that set Running.
+    void decode() {
+        ImageResult r = decodePng(bytes_.data(), bytes_.size());
+        std::lock_guard lock(mutex_);
+        failed_ = !r.ok();
+        if (failed_) {
+            log("picture not decoded: '%s': %s", path_.c_str(), r.error.c_str());
+            result_ = checker(width_, height_);
+        } else {
+            result_ = std::move(r.image.rgba);
+        }
+        state_ = State::Done;
+    }
+
+    // The placeholder's magenta and white checker at the size the header promised.
+    static std::vector<uint8_t> checker(int width, int height) {
+        std::vector<uint8_t> out(size_t(width) * size_t(height) * 4, 255);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (((x / 8) + (y / 8)) % 2 == 0)
+                    out[(size_t(y) * size_t(width) + size_t(x)) * 4 + 1] = 0;
+        return out;
+    }
+
+    const std::vector<uint8_t> bytes_;
+    const std::string path_;
+    const int width_, height_;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    State state_ = State::Idle;
+    bool failed_ = false;
+    std::vector<uint8_t> result_;
+};
+
+// Threads that decode pictures ahead of need: one fewer than the cores, between 1 and 3.
+// Jobs of textures already gone are skipped.
+class DecodeWorkers {
+  public:
+    static DecodeWorkers& instance() {
+        static DecodeWorkers workers;
+        return workers;
+    }
+    void submit(const std::shared_ptr<PngPixelSource>& source) {
+        source->markQueued();
+        std::lock_guard lock(mutex_);
+        if (threads_.empty()) {
+            unsigned n = std::clamp(std::thread::hardware_concurrency(), 2u, 4u) - 1;
+            for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { run(); });
+        }
+        jobs_.push_back(source);
+        wake_.notify_one();
+    }
+    ~DecodeWorkers() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : threads_) t.join();
+    }
+
+  private:
+    void run() {
+        for (;;) {
+            std::weak_ptr<PngPixelSource> job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+                if (stop_) return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            if (auto source = job.lock()) source->runQueued();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::weak_ptr<PngPixelSource>> jobs_;
+    std::vector<std::thread> threads_;
+    bool stop_ = false;
+};
 
 TextureCache*& installed() {
     static TextureCache* cache = nullptr;
@@ -59,13 +193,29 @@ RefPtr<Texture> TextureCache::load(const std::string& path, std::string& error) 
 
     std::vector<uint8_t> bytes;
     if (!FileSystem::readBytes(where.relative, bytes, error)) return nullptr;
-    ImageResult decoded = decodePng(bytes.data(), bytes.size());
-    if (!decoded.ok()) {
-        error = decoded.error;
-        return nullptr;
+    PixelPolicy policy = gPolicy.load();
+    if (policy == PixelPolicy::SizesOnly && gGpuRenderers.load() > 0)
+        policy = PixelPolicy::DecodeAhead;
+    RefPtr<Texture> texture;
+    if (policy == PixelPolicy::Decode) {
+        ImageResult decoded = decodePng(bytes.data(), bytes.size());
+        if (!decoded.ok()) {
+            error = decoded.error;
+            return nullptr;
+        }
+        texture = make<Texture>(decoded.image.width, decoded.image.height,
+                                std::move(decoded.image.rgba), where.relative);
+    } else {
+        ImageResult header = readPngHeader(bytes.data(), bytes.size());
+        if (!header.ok()) {
+            error = header.error;
+            return nullptr;
+        }
+        auto source = std::make_shared<PngPixelSource>(std::move(bytes), where.relative,
+                                                       header.image.width, header.image.height);
+        if (policy == PixelPolicy::DecodeAhead) DecodeWorkers::instance().submit(source);
+        texture = make<Texture>(header.image.width, header.image.height, source, where.relative);
     }
-    auto texture = make<Texture>(decoded.image.width, decoded.image.height,
-                                 std::move(decoded.image.rgba), where.relative);
     textures_.emplace(where.relative, texture);
     return texture;
 }
@@ -120,6 +270,18 @@ std::vector<std::string> TextureCache::keys() const {
     std::vector<std::string> out;
     for (auto& [k, v] : textures_) out.push_back(k);
     return out;
+}
+
+void TextureCache::setPixelPolicy(PixelPolicy policy) {
+    gPolicy = policy;
+}
+
+PixelPolicy TextureCache::pixelPolicy() {
+    return gPolicy.load();
+}
+
+void TextureCache::noteGpuRenderer(int change) {
+    gGpuRenderers += change;
 }
 
 RefPtr<Texture> TextureCache::makePlaceholder(const std::string& name) {

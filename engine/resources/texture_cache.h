@@ -10,6 +10,13 @@
 
 namespace px {
 
+// When a picture file's pixels are decoded. Decode: at load, on the calling thread (what the
+// resource tools and their tests use). DecodeAhead: the size from the file's header at load,
+// the pixels on a worker thread at once, handed over when first needed (a window: the scene's
+// first frame waits only for what is not done yet). SizesOnly: the size from the header, the
+// pixels decoded only if something asks for them (the null renderer never does).
+enum class PixelPolicy { Decode, DecodeAhead, SizesOnly };
+
 class TextureCache {
   public:
     TextureCache();
@@ -43,6 +50,14 @@ class TextureCache {
     // Cached keys in sorted order (for traces and tests).
     std::vector<std::string> keys() const;
 
+    // The process-wide policy for pictures loaded from now on (Decode at start). SizesOnly
+    // acts as DecodeAhead while a GPU renderer lives (noteGpuRenderer), since it will draw
+    // every picture it is given.
+    static void setPixelPolicy(PixelPolicy policy);
+    static PixelPolicy pixelPolicy();
+    // Called by GPU renderers when made (+1) and destroyed (-1).
+    static void noteGpuRenderer(int change);
+
     // A new magenta and white checker texture marked as a placeholder.
     static RefPtr<Texture> makePlaceholder(const std::string& name);
 
@@ -54,5 +69,19 @@ class TextureCache {
 // current texture and sprite-frame caches. Idempotent. It runs when the program starts (this
 // library installs it) and whenever a cache is built; call it again after replacing the hooks.
 void installResourceHooks();
+
+// Sets the pixel policy for its own life and puts the previous one back after.
+class ScopedPixelPolicy {
+  public:
+    explicit ScopedPixelPolicy(PixelPolicy policy) : previous_(TextureCache::pixelPolicy()) {
+        TextureCache::setPixelPolicy(policy);
+    }
+    ~ScopedPixelPolicy() { TextureCache::setPixelPolicy(previous_); }
+    ScopedPixelPolicy(const ScopedPixelPolicy&) = delete;
+    ScopedPixelPolicy& operator=(const ScopedPixelPolicy&) = delete;
+
+  private:
+    PixelPolicy previous_;
+};
 
 }  // namespace px

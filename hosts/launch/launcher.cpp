@@ -16,6 +16,7 @@
 #include "engine/platform/log.h"
 #include "engine/platform/random.h"
 #include "engine/resources/file_system.h"
+#include "engine/resources/texture_cache.h"
 #include "engine/storage/store.h"
 
 namespace {
@@ -111,6 +112,9 @@ GameRuntime* launchGame(const LaunchOptions& options) {
     runtime->store_ = std::make_unique<px::Store>(storeFile);
     px::Store::setCurrent(runtime->store_.get());
 
+    // Pictures are decoded only for a GPU renderer, ahead of need on worker threads; a
+    // headless game reads only their sizes.
+    px::TextureCache::setPixelPolicy(px::PixelPolicy::SizesOnly);
     runtime->director_ = std::make_unique<px::Director>();
     runtime->director_->setFrameSize(options.frameWidth, options.frameHeight);
     runtime->director_->setRenderer(options.renderer);

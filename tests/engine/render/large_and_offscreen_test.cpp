@@ -1,0 +1,147 @@
+// Pictures larger than the GPU's largest texture drawn in tiles, quads outside the view left
+// out, and decoded copies of file pictures freed once the GPU has them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/texture.h"
+#include "tests/engine/render/gl_test_support.h"
+
+namespace px::test {
+namespace {
+
+using LargeAndOffscreenTest = GlTest;
+
+// A picture whose every texel differs from its neighbours, so a tile put in the wrong place or
+// sampled with the wrong coordinates shows.
+RefPtr<Texture> gradient(int w, int h) {
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            p[0] = uint8_t(x * 7);
+            p[1] = uint8_t(y * 5);
+            p[2] = uint8_t((x / 16 + y / 16) * 40);
+            p[3] = 255;
+        }
+    }
+    return make<Texture>(w, h, std::move(px), "gradient");
+}
+
+// Pixels differing by more than `tolerance` in some channel.
+int differences(const Frame& a, const Frame& b, int tolerance) {
+    int n = 0;
+    for (size_t i = 0; i < a.rgba.size(); i += 4) {
+        for (size_t c = 0; c < 4; ++c) {
+            int d = int(a.rgba[i + c]) - int(b.rgba[i + c]);
+            if (d > tolerance || d < -tolerance) {
+                ++n;
+                break;
+            }
+        }
+    }
+    return n;
+}
+
+TEST_F(LargeAndOffscreenTest, LargePicturesDrawInTilesAsTheyWouldWhole) {
+    // A 150 x 90 picture drawn with the largest side capped at 64 (3 x 2 tiles), against the
+    // same drawing uncapped: whole, scaled, a part of it, and turned a quarter (as a rotated
+    // atlas frame's coordinates are).
+    RefPtr<Texture> tex = gradient(150, 90);
+    struct Case {
+        const char* name;
+        Quad quad;
+    };
+    Quad part = rectQuad(10, 10, 100, 60, {255, 255, 255, 255}, tex.get());
+    part.uv[0] = {0.2f, 0.9f};
+    part.uv[1] = {0.9f, 0.9f};
+    part.uv[2] = {0.2f, 0.1f};
+    part.uv[3] = {0.9f, 0.1f};
+    Quad turned = rectQuad(20, 5, 90, 150, {255, 255, 255, 255}, tex.get());
+    turned.uv[0] = {0, 0};
+    turned.uv[1] = {0, 1};
+    turned.uv[2] = {1, 0};
+    turned.uv[3] = {1, 1};
+    const Case cases[] = {
+        {"whole", rectQuad(5, 7, 150, 90, {255, 255, 255, 255}, tex.get())},
+        {"scaled", rectQuad(0, 0, 190, 160, {255, 255, 255, 255}, tex.get())},
+        {"part", part},
+        {"turned", turned},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer->setMaxTextureSize(0);
+        Frame whole = render(pixelFrame(200, 160), [&](Renderer& r) { r.submit(c.quad); });
+        renderer->setMaxTextureSize(64);
+        ASSERT_EQ(renderer->maxTextureSize(), 64);
+        Frame tiled = render(pixelFrame(200, 160), [&](Renderer& r) { r.submit(c.quad); });
+        EXPECT_GT(whole.countOther({0, 0, 0, 255}), 1000);
+        // Tiles carry their neighbours' edge texels, so even filtering across a seam matches.
+        EXPECT_LE(differences(whole, tiled, 1), 10);
+        EXPECT_GE(renderer->drawCallsLastFrame(), 2);
+        EXPECT_LE(renderer->drawCallsLastFrame(), 6);
+    }
+}
+
+TEST_F(LargeAndOffscreenTest, QuadsWhollyOutsideTheViewAreLeftOut) {
+    // View: design (100, 0)..(164, 64). Quads in and across its edges draw; those beyond do not.
+    FrameSetup s = pixelFrame(64, 64);
+    s.visibleDesign = Rect(100, 0, 64, 64);
+    struct Case {
+        float x, y;
+        bool drawn;
+    } cases[] = {{110, 10, true},  {90, 10, true},   {160, 60, true},   {40, 10, false},
+                 {170, 10, false}, {110, 70, false}, {110, -30, false}, {-500, -500, false}};
+    for (const Case& c : cases) {
+        Frame f = render(s, [&](Renderer& r) {
+            r.submit(rectQuad(c.x, c.y, 20, 20, {255, 0, 0, 255}));
+        });
+        EXPECT_EQ(renderer->quadsLastFrame(), c.drawn ? 1 : 0) << c.x << "," << c.y;
+        EXPECT_EQ(renderer->culledQuadsLastFrame(), c.drawn ? 0 : 1) << c.x << "," << c.y;
+        EXPECT_EQ(f.countOther({0, 0, 0, 255}) > 0, c.drawn) << c.x << "," << c.y;
+    }
+}
+
+// Pixels of a picture file, made on demand as a decoder would.
+class CountingSource : public PixelSource {
+  public:
+    explicit CountingSource(int* made) : made_(made) {}
+    std::vector<uint8_t> produce(bool& failed) override {
+        ++*made_;
+        failed = false;
+        std::vector<uint8_t> px(4 * 2 * 4, 200);
+        for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+        return px;
+    }
+
+  private:
+    int* made_;
+};
+
+TEST_F(LargeAndOffscreenTest, FilePicturesFreeTheirPixelsOnceUploaded) {
+    int made = 0;
+    auto fromFile = make<Texture>(4, 2, std::make_shared<CountingSource>(&made), "file.png");
+    RefPtr<Texture> made_in_memory = Texture::solid(4, 2, {9, 9, 9, 255});
+    EXPECT_FALSE(fromFile->holdsPixels());
+    Frame f = render(pixelFrame(16, 16), [&](Renderer& r) {
+        r.submit(rectQuad(0, 0, 4, 2, {255, 255, 255, 255}, fromFile.get()));
+        r.submit(rectQuad(8, 8, 4, 2, {255, 255, 255, 255}, made_in_memory.get()));
+    });
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(near(f.at(1, 1), {200, 200, 200, 255}, 1)) << "drawn from the source's pixels";
+    EXPECT_FALSE(fromFile->holdsPixels()) << "decoded copy kept after the upload";
+    EXPECT_TRUE(made_in_memory->holdsPixels()) << "pixels with no source to remake them dropped";
+    // Drawn again: the GPU copy serves, nothing is decoded again.
+    render(pixelFrame(16, 16), [&](Renderer& r) {
+        r.submit(rectQuad(0, 0, 4, 2, {255, 255, 255, 255}, fromFile.get()));
+    });
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(renderer->textureUploadsLastFrame(), 0);
+    // Asked for on the CPU after all: made again from the source.
+    EXPECT_EQ(fromFile->pixels().size(), 4u * 2u * 4u);
+    EXPECT_EQ(made, 2);
+}
+
+}  // namespace
+}  // namespace px::test

@@ -1,0 +1,120 @@
+// When pictures are decoded: at load, ahead of need on workers, or only when pixels are asked
+// for; a file whose header reads but whose pixels do not is named once and shows the checker.
+#include <gtest/gtest.h>
+
+#include "engine/resources/texture_cache.h"
+#include "tests/engine/resources/test_support.h"
+
+namespace px {
+namespace {
+
+using testing::LogCapture;
+using testing::solidPng;
+using testing::TempAssets;
+
+// A good 16 x 16 picture cut a few bytes into its pixel data: the header reads, the pixels
+// do not.
+std::vector<uint8_t> cutInItsPixels() {
+    std::vector<uint8_t> png = solidPng(16, 16, 10, 20, 30);
+    for (size_t at = 8; at + 8 <= png.size();) {
+        uint32_t length = uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 |
+                          uint32_t(png[at + 2]) << 8 | png[at + 3];
+        if (std::string(png.begin() + long(at) + 4, png.begin() + long(at) + 8) == "IDAT") {
+            png.resize(at + 8 + 3);
+            return png;
+        }
+        at += 12 + length;
+    }
+    throw std::runtime_error("no IDAT chunk");
+}
+
+class PixelPolicyTest : public ::testing::TestWithParam<PixelPolicy> {
+  protected:
+    void SetUp() override { TextureCache::resetForTests(); }
+    void TearDown() override { TextureCache::resetForTests(); }
+    TempAssets assets;
+};
+
+TEST_P(PixelPolicyTest, AGoodPictureHasItsSizeAtOnceAndItsPixelsWhenAsked) {
+    ScopedPixelPolicy policy(GetParam());
+    assets.writeBytes("res/a.png", solidPng(5, 3, 10, 20, 30, 40));
+    LogCapture log;
+    RefPtr<Texture> t = TextureCache::current().addImage("res/a.png");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->width(), 5);
+    EXPECT_EQ(t->height(), 3);
+    EXPECT_EQ(t->holdsPixels(), GetParam() == PixelPolicy::Decode);
+    ASSERT_EQ(t->pixels().size(), 5u * 3u * 4u);
+    for (size_t i = 0; i < t->pixels().size(); i += 4) {
+        ASSERT_EQ(
+            std::vector<uint8_t>(t->pixels().begin() + long(i), t->pixels().begin() + long(i) + 4),
+            (std::vector<uint8_t>{10, 20, 30, 40}))
+            << "texel " << i / 4;
+    }
+    EXPECT_TRUE(t->holdsPixels());
+    EXPECT_FALSE(t->isPlaceholder());
+    EXPECT_EQ(log.count(), 0u) << log.joined();
+}
+
+TEST_P(PixelPolicyTest, PixelsThatDoNotDecodeAreNamedOnceAndShowTheChecker) {
+    ScopedPixelPolicy policy(GetParam());
+    assets.writeBytes("res/cut.png", cutInItsPixels());
+    LogCapture log;
+    RefPtr<Texture> t = TextureCache::current().addImage("res/cut.png");
+    ASSERT_TRUE(t);
+    if (GetParam() == PixelPolicy::Decode) {
+        // Refused at load: the usual placeholder.
+        EXPECT_TRUE(t->isPlaceholder());
+        ASSERT_EQ(log.count(), 1u) << log.joined();
+    } else {
+        // The header promised 16 x 16: frames laid out on it stay inside.
+        EXPECT_EQ(t->width(), 16);
+        EXPECT_EQ(t->height(), 16);
+        ASSERT_EQ(t->pixels().size(), 16u * 16u * 4u);
+        EXPECT_TRUE(t->isPlaceholder());
+        const uint8_t* p = t->pixels().data();
+        EXPECT_EQ(std::vector<uint8_t>(p, p + 4), (std::vector<uint8_t>{255, 0, 255, 255}));
+        const uint8_t* q = p + 8 * 4;  // the next checker cell
+        EXPECT_EQ(std::vector<uint8_t>(q, q + 4), (std::vector<uint8_t>{255, 255, 255, 255}));
+        ASSERT_EQ(log.count(), 1u) << log.joined();
+        (void)t->pixels();
+        EXPECT_EQ(log.count(), 1u) << log.joined();
+    }
+    EXPECT_NE(log.lines()[0].find("res/cut.png"), std::string::npos) << log.lines()[0];
+}
+
+TEST_P(PixelPolicyTest, PicturesDroppedBeforeTheirTurnAreSkipped) {
+    ScopedPixelPolicy policy(GetParam());
+    for (int i = 0; i < 40; ++i)
+        assets.writeBytes("res/p" + std::to_string(i) + ".png", solidPng(64, 64, uint8_t(i), 1, 2));
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 40; ++i)
+            TextureCache::current().addImage("res/p" + std::to_string(i) + ".png");
+        EXPECT_EQ(TextureCache::current().removeUnusedTextures(), 40u);
+    }
+    // One kept is still whole after its neighbours went.
+    RefPtr<Texture> kept = TextureCache::current().addImage("res/p7.png");
+    for (int i = 0; i < 40; ++i)
+        TextureCache::current().addImage("res/p" + std::to_string(i) + ".png");
+    TextureCache::current().removeAllTextures();
+    ASSERT_EQ(kept->pixels().size(), 64u * 64u * 4u);
+    EXPECT_EQ(kept->pixels()[0], 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Policies, PixelPolicyTest,
+                         ::testing::Values(PixelPolicy::Decode, PixelPolicy::DecodeAhead,
+                                           PixelPolicy::SizesOnly),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case PixelPolicy::Decode:
+                                     return std::string("Decode");
+                                 case PixelPolicy::DecodeAhead:
+                                     return std::string("DecodeAhead");
+                                 case PixelPolicy::SizesOnly:
+                                     return std::string("SizesOnly");
+                             }
+                             return std::string("unknown");
+                         });
+
+}  // namespace
+}  // namespace px
