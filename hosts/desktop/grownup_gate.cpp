@@ -80,7 +80,7 @@ void GrownUpGate::build() {
 }
 
 void GrownUpGate::showEntered() {
-    if (answer_) answer_->setString(entered_.empty() ? "_" : entered_);
+    if (answer_) answer_->setString(entered_.empty() ? " " : entered_);
 }
 
 void GrownUpGate::tap(px::Vec2 p) {

@@ -24,6 +24,7 @@
 #include "engine/render/screenshot.h"
 #include "engine/render/sdl_gl_context.h"
 #include "engine/resources/image.h"
+#include "engine/text/label.h"
 #include "hosts/desktop/grownup_gate.h"
 #include "hosts/desktop/host_screens.h"
 #include "hosts/desktop/session.h"
@@ -372,6 +373,7 @@ class DesktopWindow {
         recorder_.finish(gameTime_);
         screens_.close();
         gate_.close();
+        notice_.reset();
         shutdownGame();
         return 0;
     }
@@ -458,6 +460,21 @@ class DesktopWindow {
         std::string error;
         if (!sound_.toggle(&error)) std::fprintf(stderr, "pebblox: %s\n", error.c_str());
         std::fprintf(stderr, "pebblox: sound %s\n", sound_.muted() ? "off" : "on");
+        showNotice(sound_.muted() ? "Sound off (M)" : "Sound on (M)");
+    }
+
+    // A short line at the top of the window, over everything, for the window's own keys.
+    void showNotice(const std::string& text) {
+        notice_ = px::Scene::create();
+        auto band = px::LayerColor::create({20, 30, 50, 190}, 520, 100);
+        band->setPosition(visibleW_ / 2 - 260, 1280 - 150);
+        notice_->addChild(band);
+        auto l = px::Label::createWithTTF(text, "fonts/Overlock-Bold.ttf", 48);
+        l->setTextColor({255, 255, 255, 255});
+        l->setPosition(visibleW_ / 2, 1280 - 100);
+        notice_->addChild(l, 1);
+        notice_->onEnter();
+        noticeLeft_ = kNoticeSeconds;
     }
 
     void handle(const SDL_Event& e) {
@@ -553,6 +570,7 @@ class DesktopWindow {
             game.step(Session::kFrame);
             if (!background_) gameTime_ += Session::kFrame;
             screens_.step(Session::kFrame);
+            if (notice_ && (noticeLeft_ -= Session::kFrame) <= 0) notice_.reset();
             if (!game.isRunning()) return false;
         }
         return game.isRunning();
@@ -573,7 +591,8 @@ class DesktopWindow {
         setup.viewportHeight = vp.h;
         setup.clearColor = {0, 0, 0, 255};
         renderer_.beginFrame(setup);
-        for (px::Scene* s : {director_->getRunningScene(), screens_.scene(), gate_.scene()})
+        for (px::Scene* s :
+             {director_->getRunningScene(), screens_.scene(), gate_.scene(), notice_.get()})
             if (s) s->visit(renderer_, px::Affine::identity(), 255);
         renderer_.endFrame();
         context_.swapBuffers();
@@ -619,6 +638,9 @@ class DesktopWindow {
     bool fullscreen_;
     SDL_Rect windowed_{};
     std::set<SDL_Keycode> heldByGate_;  // keys pressed while the question was open
+    static constexpr float kNoticeSeconds = 1.5f;
+    px::RefPtr<px::Scene> notice_;
+    float noticeLeft_ = 0;
 };
 
 }  // namespace

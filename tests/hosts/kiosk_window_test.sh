@@ -98,6 +98,7 @@ for want in 1 0 1; do
     xdotool key --window "$window" m
     sleep 0.4
     grep -qx "muted=$want" "$settings" 2>/dev/null || fail "M: settings.ini is not muted=$want"
+    [ -f "$shots/window-sound-off.png" ] || shot window-sound-off
 done
 running || fail "the keys ended the program"
 grep -q '"name":"SecondScene"\|exit dialog' "$work/window.log" && fail "M or F11 reached the game"
