@@ -62,8 +62,9 @@ struct ProtocolTest : ::testing::Test {
         session.reset();
         fs::remove_all(dir);
     }
-    void launch(bool withShots = false) {
+    void launch(bool withShots = false, std::string trace = {}) {
         Options o;
+        o.trace = trace;
         o.serve = true;
         o.headless = true;
         o.assets = (buildDir() / "assets").string();
@@ -402,6 +403,19 @@ TEST_F(ProtocolTest, EventsSinceATimeAreThoseAtOrAfterItOldestFirst) {
         json some = ok(json{{"cmd", "events"}, {"since", since}}.dump())["events"];
         EXPECT_EQ(some, expected) << since;
     }
+}
+
+TEST_F(ProtocolTest, EventsAreTheObjectsTheTraceFileHolds) {
+    launch(false, (dir / "trace.jsonl").string());
+    toTitle();
+    ok(R"({"cmd":"tap","x":100,"y":1180})");
+    ok(R"({"cmd":"step","seconds":0.5})");
+    json events = ok(R"({"cmd":"events","since":0})")["events"];
+    json file = json::array();
+    std::istringstream lines(slurp(dir / "trace.jsonl"));
+    for (std::string l; std::getline(lines, l);) file.push_back(json::parse(l));
+    EXPECT_GT(events.size(), 5u);
+    EXPECT_EQ(events, file);
 }
 
 TEST_F(ProtocolTest, StoreAnswersEveryPersistedEntry) {
