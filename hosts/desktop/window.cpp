@@ -285,6 +285,9 @@ bool startVideo() {
         drivers += "KMSDRM";
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
+    // Wayland desktops match the window to its menu entry (and icon) by this id; on X11 the
+    // entry names the window's class, the program's name.
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "com.vellomir.pebblox", 0);
     // The window manager's close request arrives as the window's close event alone; SDL_QUIT
     // then only means a signal from the system (logout, shutdown, kill).
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");

@@ -164,24 +164,31 @@ TEST(DesktopSettings, AnUnwritableFileIsReportedAndTheSoundStillFollows) {
 }
 
 TEST(InstallLayout, FindsThePackInTheBuildTreeOrTheInstalledTree) {
+    // "installed" stands for the place the install rules give the pack (share/pebblox).
     struct Case {
         const char* what;
-        std::vector<std::string> made;  // folders made under the root
-        std::string found;              // expected, relative to the root; empty: none
+        std::vector<std::string> made;  // folders made beside bin/
+        std::string found;              // the one expected; empty: none
     };
     for (const Case& c :
-         {Case{"build tree", {"bin", "assets"}, "assets"},
-          Case{"installed", {"bin", "share/pebblox/assets"}, "share/pebblox/assets"},
-          Case{"both: the build tree's", {"bin", "assets", "share/pebblox/assets"}, "assets"},
-          Case{"none", {"bin"}, ""}}) {
+         {Case{"build tree", {"assets"}, "assets"}, Case{"installed", {"installed"}, "installed"},
+          Case{"both: the build tree's", {"assets", "installed"}, "assets"},
+          Case{"none", {}, ""}}) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        for (const auto& m : c.made) fs::create_directories(dir.path / m);
-        Located l = locateBesideProgram(dir.path / "bin", "assets");
-        EXPECT_EQ(l.found, c.found.empty() ? fs::path() : dir.path / c.found);
+        fs::path bin = dir.path / "bin";
+        fs::path installed = (bin / installedDataFromBin() / "assets").lexically_normal();
+        auto place = [&](const std::string& m) {
+            return m == "installed" ? installed : dir.path / m;
+        };
+        fs::create_directories(bin);
+        for (const auto& m : c.made) fs::create_directories(place(m));
+        Located l = locateBesideProgram(bin, "assets");
+        EXPECT_EQ(l.found, c.found.empty() ? fs::path() : place(c.found));
         ASSERT_EQ(l.tried.size(), 2u);
-        EXPECT_EQ(l.tried[1], dir.path / "share/pebblox/assets");
-        EXPECT_NE(joinPaths(l.tried).find((dir.path / "assets").string()), std::string::npos);
+        EXPECT_EQ(l.tried[0], dir.path / "assets");
+        EXPECT_EQ(l.tried[1], installed);
+        EXPECT_EQ(joinPaths(l.tried), (dir.path / "assets").string() + ", " + installed.string());
     }
 }
 

@@ -79,7 +79,14 @@ PY
 game=$!
 window="$(timeout 20 xdotool search --sync --name '^Pebblox$' | head -1)"
 [ -n "$window" ] || fail "no window titled Pebblox"
-xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "the window has no 64 px icon"
+# The icon is set just after the window appears. (xprop's output is read whole: grep -q
+# leaving early would end xprop with a broken pipe.)
+has_icon() { xprop -id "$window" _NET_WM_ICON >"$work/icon.txt" 2>&1; grep -q 'Icon (64 x 64)' "$work/icon.txt"; }
+for _ in $(seq 30); do has_icon && break; sleep 0.1; done
+has_icon || fail "the window has no 64 px icon"
+# The menu entry finds its window by the class (StartupWMClass).
+[ "$(xprop -id "$window" WM_CLASS)" = 'WM_CLASS(STRING) = "pebblox", "pebblox"' ] ||
+    fail "the window's class"
 sleep 1
 xdotool mousemove --window "$window" 700 400 click 1      # skips the intro movie
 sleep 1.5
