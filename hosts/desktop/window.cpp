@@ -676,7 +676,6 @@ int runWindow(const Options& options) {
         return 1;
     }
     setWindowIcon(window, options.hostDir);
-    std::fprintf(stderr, "pebblox: asset pack %s\n", options.assets.c_str());
     std::string error;
     auto context = px::SdlGlContext::create(window, &error);
     if (!context) {

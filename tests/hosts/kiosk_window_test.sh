@@ -74,8 +74,21 @@ x.XFlush(d)
 PY
 }
 
+# Bytes other than silence that the sound device is given in the next second. SDL's disk
+# driver writes what the mixer makes to a file in real time.
+sound="$work/sound.raw"
+heard() {
+    local a b
+    a="$(stat -c %s "$sound")"
+    sleep 1
+    b="$(stat -c %s "$sound")"
+    dd if="$sound" iflag=skip_bytes,count_bytes skip="$a" count="$((b - a))" status=none |
+        tr -d '\0' | wc -c
+}
+
 # --- A window: title, icon, F11, M, Alt+F4.
-"$program" --data-dir "$work/data" --clock 1503043061 --seed 3 >"$work/window.log" 2>&1 &
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$sound" \
+    "$program" --data-dir "$work/data" --clock 1503043061 --seed 3 >"$work/window.log" 2>&1 &
 game=$!
 window="$(timeout 20 xdotool search --sync --name '^Pebblox$' | head -1)"
 [ -n "$window" ] || fail "no window titled Pebblox"
@@ -101,11 +114,19 @@ xdotool key --window "$window" F11
 sleep 1
 [ "$(geometry "$window")" = "1440x960" ] || fail "F11 again: the window is $(geometry "$window")"
 settings="$work/data/settings.ini"
+[ "$(heard)" -gt 0 ] || fail "no sound before M (the title's music)"
 for want in 1 0 1; do
     xdotool key --window "$window" m
     sleep 0.4
     grep -qx "muted=$want" "$settings" 2>/dev/null || fail "M: settings.ini is not muted=$want"
     [ -f "$shots/window-sound-off.png" ] || shot window-sound-off
+    sleep 0.3                                              # what the device had queued
+    loud="$(heard)"
+    if [ "$want" = 1 ]; then
+        [ "$loud" -eq 0 ] || fail "M: the sound is not off ($loud bytes in a second)"
+    else
+        [ "$loud" -gt 0 ] || fail "M again: the sound did not come back"
+    fi
 done
 running || fail "the keys ended the program"
 grep -q '"name":"SecondScene"\|exit dialog' "$work/window.log" && fail "M or F11 reached the game"
