@@ -1,0 +1,44 @@
+// The inputs kept from fuzzing (fuzz_cases/TARGET/*, crashers and hostile cases), each run
+// through its fuzz target's own checks. A broken check ends the program with its place named.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <vector>
+
+#include "engine/platform/log.h"
+#include "engine/resources/file_system.h"
+
+#define PEBBLOX_FUZZ_TARGETS(X) \
+    X(plist) X(atlas) X(particles) X(png) X(armature) X(script) X(store) X(card_list) X(protocol)
+#define PEBBLOX_DECLARE(name) int pebblox_fuzz_##name(const uint8_t* data, size_t size);
+PEBBLOX_FUZZ_TARGETS(PEBBLOX_DECLARE)
+
+namespace fs = std::filesystem;
+
+TEST(ReliabilityFuzzCases, EveryKeptInputPassesItsTargetsChecks) {
+    using Entry = int (*)(const uint8_t*, size_t);
+#define PEBBLOX_ENTRY(name) {#name, &pebblox_fuzz_##name},
+    const std::map<std::string, Entry> targets = {PEBBLOX_FUZZ_TARGETS(PEBBLOX_ENTRY)};
+    const fs::path cases = fs::path(PEBBLOX_SOURCE_DIR) / "tests/reliability/fuzz_cases";
+    const std::string root = px::FileSystem::assetRoot();
+    px::setLogToStderr(false);
+    size_t run = 0;
+    for (const auto& dir : fs::directory_iterator(cases)) {
+        auto target = targets.find(dir.path().filename().string());
+        ASSERT_NE(target, targets.end()) << "no fuzz target named " << dir.path().filename();
+        for (const auto& file : fs::directory_iterator(dir.path())) {
+            SCOPED_TRACE(file.path().string());
+            std::ifstream in(file.path(), std::ios::binary);
+            std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+            target->second(bytes.data(), bytes.size());
+            ++run;
+        }
+    }
+    px::setLogToStderr(true);
+    px::FileSystem::setAssetRoot(root);
+    EXPECT_GE(run, targets.size()) << "every target keeps at least one input";
+}
