@@ -1,6 +1,7 @@
 // The parent gate: a multiplication question for grown-ups. Two factors are drawn from the
 // game's random source when the gate is built; only typing their product on the pad passes.
 #pragma once
+#include <initializer_list>
 #include <set>
 #include <string>
 
