@@ -16,6 +16,7 @@
     X(plist) X(atlas) X(particles) X(png) X(armature) X(script) X(store) X(card_list) X(protocol)
 #define PEBBLOX_DECLARE(name) int pebblox_fuzz_##name(const uint8_t* data, size_t size);
 PEBBLOX_FUZZ_TARGETS(PEBBLOX_DECLARE)
+void pebblox_fuzz_protocol_end();
 
 namespace fs = std::filesystem;
 
@@ -38,6 +39,7 @@ TEST(ReliabilityFuzzCases, EveryKeptInputPassesItsTargetsChecks) {
             ++run;
         }
     }
+    pebblox_fuzz_protocol_end();
     px::setLogToStderr(true);
     px::FileSystem::setAssetRoot(root);
     EXPECT_GE(run, targets.size()) << "every target keeps at least one input";

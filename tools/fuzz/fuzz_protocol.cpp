@@ -33,8 +33,10 @@ std::string dataDir() {
     return dir;
 }
 
+// Never destroyed: the game must end before the engine's statics, not after them.
+Game& g = *new Game;
+
 Game& game() {
-    static Game g;
     if (!g.session || g.protocol->finished()) {
         g.protocol.reset();
         g.session.reset();
@@ -64,6 +66,12 @@ bool slow(const std::string& line) {
 }
 
 }  // namespace
+
+// Ends the game before the engine's own statics go (the replay test calls it).
+void pebblox_fuzz_protocol_end() {
+    g.protocol.reset();
+    g.session.reset();
+}
 
 PEBBLOX_FUZZ_ENTRY(protocol) {
     std::string line(reinterpret_cast<const char*>(data), size);
