@@ -77,10 +77,39 @@ void RecordingAudio::stopAllEffects() {
     record({"stopAllEffects", {}, {}});
 }
 void RecordingAudio::pauseAllEffects() {
+    effectsPaused_ = true;
     record({"pauseAllEffects", {}, {}});
 }
 void RecordingAudio::resumeAllEffects() {
+    effectsPaused_ = false;
     record({"resumeAllEffects", {}, {}});
+}
+unsigned RecordingAudio::playStream(const std::string& name, SoundBuffer pcm, double offset) {
+    unsigned id = nextId_++;
+    streams_[id] = {};
+    const int bytes = streamFormat_.frameBytes();
+    const double seconds = pcm && bytes > 0 && streamFormat_.rate > 0
+                               ? double(pcm->size()) / bytes / streamFormat_.rate
+                               : 0.0;
+    record({"playStream", name, {float(offset), float(seconds)}, id});
+    return id;
+}
+void RecordingAudio::pauseStream(unsigned id, bool paused) {
+    auto it = streams_.find(id);
+    if (it == streams_.end()) return;
+    it->second.paused = paused;
+    record({paused ? "pauseStream" : "resumeStream", {}, {float(id)}});
+}
+void RecordingAudio::stopStream(unsigned id) {
+    if (!streams_.erase(id)) return;
+    record({"stopStream", {}, {float(id)}});
+}
+bool RecordingAudio::isStreamPlaying(unsigned id) const {
+    return streams_.count(id) > 0;
+}
+bool RecordingAudio::isStreamPaused(unsigned id) const {
+    auto it = streams_.find(id);
+    return it != streams_.end() && (it->second.paused || effectsPaused_);
 }
 void RecordingAudio::setBackgroundMusicVolume(float v) {
     record({"setBackgroundMusicVolume", {}, {v}});

@@ -4,10 +4,25 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace px {
+
+// The layout of decoded sound a player takes as a stream: interleaved samples.
+enum class SampleType : uint8_t { U8, S16, S32, F32 };
+struct StreamFormat {
+    int rate = 0;  // samples per second; 0: the player plays no streams (decode nothing)
+    int channels = 0;
+    SampleType type = SampleType::S16;
+    // Bytes of one sample frame (all channels).
+    int frameBytes() const {
+        int b = type == SampleType::U8 ? 1 : type == SampleType::S16 ? 2 : 4;
+        return b * channels;
+    }
+};
+using SoundBuffer = std::shared_ptr<const std::vector<uint8_t>>;
 
 // The shared player: one background music track and any number of effects.
 class AudioPlayer {
@@ -32,6 +47,23 @@ class AudioPlayer {
     virtual void resumeAllEffects() = 0;
     virtual void setBackgroundMusicVolume(float v) = 0;
     virtual void setEffectsVolume(float v) = 0;
+
+    // --- streams: decoded sound handed over whole (a video's sound track) ---------------
+    // Streams pause with the app's effects (pauseAllEffects) on top of their own pause, and
+    // are not touched by stopAllEffects: their owner stops them.
+    // The format to decode a stream into; rate 0 when this player plays none.
+    virtual StreamFormat streamFormat() const { return {}; }
+    // Plays `pcm` (in streamFormat(); may be empty when the rate is 0) from `offset` seconds,
+    // once. `name` names it in traces. Returns an id, 0 when nothing plays.
+    virtual unsigned playStream(const std::string& name, SoundBuffer pcm, double offset) {
+        (void)name, (void)pcm, (void)offset;
+        return 0;
+    }
+    virtual void pauseStream(unsigned id, bool paused) { (void)id, (void)paused; }
+    virtual void stopStream(unsigned id) { (void)id; }
+    // Whether the stream still sounds (paused counts), and whether it is paused (either way).
+    virtual bool isStreamPlaying(unsigned id) const { return (void)id, false; }
+    virtual bool isStreamPaused(unsigned id) const { return (void)id, false; }
 
     // --- for backends: effects that outlive a scene change --------------------------------
     // A press that plays a click and replaces the scene is followed, one frame later, by the
@@ -64,7 +96,8 @@ struct AudioCall {
     unsigned result = 0;      // id or handle returned
 };
 
-// Records every call of both players; plays nothing. Effects get ids 1, 2, 3...
+// Records every call of both players; plays nothing. Effects and streams get ids 1, 2, 3...
+// A stream stays playing until stopped (nothing ends on its own).
 class RecordingAudio : public AudioPlayer, public AudioEngine2 {
   public:
     void playBackgroundMusic(const std::string& path, bool loop) override;
@@ -80,6 +113,14 @@ class RecordingAudio : public AudioPlayer, public AudioEngine2 {
     void resumeAllEffects() override;
     void setBackgroundMusicVolume(float v) override;
     void setEffectsVolume(float v) override;
+    StreamFormat streamFormat() const override { return streamFormat_; }
+    unsigned playStream(const std::string& name, SoundBuffer pcm, double offset) override;
+    void pauseStream(unsigned id, bool paused) override;
+    void stopStream(unsigned id) override;
+    bool isStreamPlaying(unsigned id) const override;
+    bool isStreamPaused(unsigned id) const override;
+    // The format streams are asked for (none by default: nothing is decoded for a recording).
+    void setStreamFormat(StreamFormat f) { streamFormat_ = f; }
     int play2d(const std::string& path, bool loop, float volume) override;
     void stop(int handle) override;
     void stopAll() override;
@@ -105,6 +146,12 @@ class RecordingAudio : public AudioPlayer, public AudioEngine2 {
     unsigned nextId_ = 1;
     int nextHandle_ = 0;
     std::map<unsigned, uint64_t> playing_;  // effect id -> effectMark() at its start
+    struct Stream {
+        bool paused = false;
+    };
+    std::map<unsigned, Stream> streams_;  // streams started and not stopped
+    bool effectsPaused_ = false;
+    StreamFormat streamFormat_;
 };
 
 }  // namespace px

@@ -1,7 +1,5 @@
 #include "engine/video/video_player.h"
 
-#include <SDL_mixer.h>
-
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -12,11 +10,14 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
+#include <thread>
 
+#include "engine/audio/audio.h"
 #include "engine/audio/sdl/media_file.h"
-#include "engine/audio/sdl/sdl_audio.h"
 #include "engine/platform/log.h"
 
 namespace px {
@@ -33,19 +34,18 @@ std::string avError(int code) {
     return buf;
 }
 
-AVSampleFormat sampleFormatFor(uint16_t sdlFormat) {
-    switch (sdlFormat) {
-        case AUDIO_U8:
+AVSampleFormat sampleFormatFor(SampleType t) {
+    switch (t) {
+        case SampleType::U8:
             return AV_SAMPLE_FMT_U8;
-        case AUDIO_S16SYS:
+        case SampleType::S16:
             return AV_SAMPLE_FMT_S16;
-        case AUDIO_S32SYS:
+        case SampleType::S32:
             return AV_SAMPLE_FMT_S32;
-        case AUDIO_F32SYS:
+        case SampleType::F32:
             return AV_SAMPLE_FMT_FLT;
-        default:
-            return AV_SAMPLE_FMT_NONE;
     }
+    return AV_SAMPLE_FMT_NONE;
 }
 
 struct FormatCloser {
@@ -77,7 +77,19 @@ FormatPtr openFormat(const std::string& file, std::string& error) {
         return nullptr;
     }
     FormatPtr fmt(raw);
-    r = avformat_find_stream_info(fmt.get(), nullptr);
+    // Probing decodes pictures of every stream; a container that states its streams' formats
+    // (MP4 does) needs none of it, which takes most of an open off the game-loop thread.
+    bool described = fmt->nb_streams > 0;
+    for (unsigned i = 0; i < fmt->nb_streams && described; ++i) {
+        const AVCodecParameters* p = fmt->streams[i]->codecpar;
+        if (p->codec_type == AVMEDIA_TYPE_VIDEO)
+            described =
+                p->codec_id != AV_CODEC_ID_NONE && p->width > 0 && p->height > 0 && p->format >= 0;
+        else if (p->codec_type == AVMEDIA_TYPE_AUDIO)
+            described = p->codec_id != AV_CODEC_ID_NONE && p->sample_rate > 0 &&
+                        p->ch_layout.nb_channels > 0 && p->format >= 0;
+    }
+    r = described ? 0 : avformat_find_stream_info(fmt.get(), nullptr);
     if (r < 0) {
         error = avError(r);
         return nullptr;
@@ -106,8 +118,8 @@ CodecPtr openDecoder(AVFormatContext* fmt, AVMediaType type, int& stream, std::s
     return ctx;
 }
 
-// Decodes a whole sound track into interleaved PCM in the mixer's output format.
-bool decodeSoundTrack(const std::string& file, const SdlAudio& mixer, std::vector<uint8_t>& pcm,
+// Decodes a whole sound track into interleaved PCM in the player's stream format.
+bool decodeSoundTrack(const std::string& file, const StreamFormat& mixer, std::vector<uint8_t>& pcm,
                       std::string& error) {
     pcm.clear();
     FormatPtr fmt = openFormat(file, error);
@@ -116,19 +128,19 @@ bool decodeSoundTrack(const std::string& file, const SdlAudio& mixer, std::vecto
     CodecPtr dec = openDecoder(fmt.get(), AVMEDIA_TYPE_AUDIO, stream, error);
     if (!dec) return false;
 
-    AVSampleFormat outFormat = sampleFormatFor(mixer.outputFormat());
+    AVSampleFormat outFormat = sampleFormatFor(mixer.type);
     if (outFormat == AV_SAMPLE_FMT_NONE) {
         error = "the mixer's sample format is not supported";
         return false;
     }
     AVChannelLayout outLayout{}, inLayout{};
-    av_channel_layout_default(&outLayout, mixer.outputChannels());
+    av_channel_layout_default(&outLayout, mixer.channels);
     if (dec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
         av_channel_layout_default(&inLayout, dec->ch_layout.nb_channels);
     else
         av_channel_layout_copy(&inLayout, &dec->ch_layout);
     SwrContext* rawSwr = nullptr;
-    int r = swr_alloc_set_opts2(&rawSwr, &outLayout, outFormat, mixer.outputRate(), &inLayout,
+    int r = swr_alloc_set_opts2(&rawSwr, &outLayout, outFormat, mixer.rate, &inLayout,
                                 dec->sample_fmt, dec->sample_rate, 0, nullptr);
     SwrPtr swr(rawSwr);
     av_channel_layout_uninit(&inLayout);
@@ -138,7 +150,7 @@ bool decodeSoundTrack(const std::string& file, const SdlAudio& mixer, std::vecto
         return false;
     }
     const size_t bytesPerFrame =
-        size_t(av_get_bytes_per_sample(outFormat)) * size_t(mixer.outputChannels());
+        size_t(av_get_bytes_per_sample(outFormat)) * size_t(mixer.channels);
 
     auto convert = [&](const uint8_t** in, int inSamples) {
         int room = swr_get_out_samples(swr.get(), inSamples);
@@ -191,8 +203,7 @@ const char* videoEventName(VideoEvent e) {
     return "?";
 }
 
-// The open file: the video decoder walking forwards through the frames, and the sound track
-// decoded once and handed to the mixer.
+// The open file: the video decoder walking forwards through the frames.
 struct VideoPlayer::Media {
     FormatPtr fmt;
     CodecPtr dec;
@@ -209,22 +220,7 @@ struct VideoPlayer::Media {
     SwsContext* sws = nullptr;
     int width = 0, height = 0;
 
-    std::vector<uint8_t> pcm;
-    Mix_Chunk* chunk = nullptr;
-    int channel = -1;
-    uint64_t lender = 0;  // instance id of the SdlAudio that lent the channel
-
-    ~Media() {
-        SdlAudio* mixer = SdlAudio::active();
-        if (channel >= 0 && mixer && mixer->instanceId() == lender) mixer->returnChannel(channel);
-        if (chunk) Mix_FreeChunk(chunk);  // the PCM buffer is ours; only the header is freed
-        sws_freeContext(sws);
-    }
-
-    SdlAudio* mixer() const {
-        SdlAudio* m = SdlAudio::active();
-        return channel >= 0 && m && m->instanceId() == lender ? m : nullptr;
-    }
+    ~Media() { sws_freeContext(sws); }
 
     double timeOf(const AVFrame* f, double previous) const {
         int64_t ts = f->best_effort_timestamp;
@@ -299,6 +295,83 @@ struct VideoPlayer::Media {
     }
 };
 
+// An open file with its first picture, and the sound track the worker hands over.
+struct Prepared {
+    std::unique_ptr<VideoPlayer::Media> media;
+    std::vector<uint8_t> rgba;
+    double duration = 0;
+    std::string error;  // set: the file cannot be played
+};
+struct PreparedSound {
+    SoundBuffer pcm;    // null: no sound track to play
+    std::string error;  // set: the track exists but cannot be decoded
+};
+
+struct VideoPlayer::Opening {
+    std::future<PreparedSound> sound;
+};
+
+namespace {
+
+bool isReady(const std::future<PreparedSound>& f) {
+    return f.valid() && f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+}  // namespace
+
+// Opens a file and decodes its first picture; touches nothing of the node or the engine.
+static Prepared openFile(const std::string& file) {
+    Prepared out;
+    auto m = std::make_unique<VideoPlayer::Media>();
+    std::string error;
+    m->fmt = openFormat(file, error);
+    if (m->fmt) m->dec = openDecoder(m->fmt.get(), AVMEDIA_TYPE_VIDEO, m->stream, error);
+    if (!m->dec) {
+        out.error = error;
+        return out;
+    }
+    AVStream* st = m->fmt->streams[m->stream];
+    m->timeBase = av_q2d(st->time_base);
+    m->startTs = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
+    if (st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0)
+        m->frameStep = 1.0 / av_q2d(st->avg_frame_rate);
+    if (m->fmt->duration != AV_NOPTS_VALUE && m->fmt->duration > 0)
+        out.duration = double(m->fmt->duration) / AV_TIME_BASE;
+    else if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
+        out.duration = double(st->duration) * m->timeBase;
+    if (!m->seekForward(0)) {
+        out.error = "no picture could be decoded";
+        return out;
+    }
+    m->width = m->cur->width;
+    m->height = m->cur->height;
+    if (m->width <= 0 || m->height <= 0 || !m->toRgba(out.rgba)) {
+        out.error = "the picture format cannot be converted";
+        return out;
+    }
+    out.media = std::move(m);
+    return out;
+}
+
+static PreparedSound decodeSound(const std::string& file, const StreamFormat& format) {
+    PreparedSound out;
+    std::string error;
+    FormatPtr fmt = openFormat(file, error);
+    if (!fmt || av_find_best_stream(fmt.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) < 0)
+        return out;  // no sound track: the video plays silently
+    if (format.rate <= 0) {
+        out.pcm = std::make_shared<const std::vector<uint8_t>>();  // a track, not decoded
+        return out;
+    }
+    auto pcm = std::make_shared<std::vector<uint8_t>>();
+    if (!decodeSoundTrack(file, format, *pcm, error)) {
+        out.error = error;
+        return out;
+    }
+    out.pcm = std::move(pcm);
+    return out;
+}
+
 RefPtr<VideoPlayer> VideoPlayer::create() {
     return make<VideoPlayer>();
 }
@@ -307,7 +380,9 @@ VideoPlayer::VideoPlayer() {
     schedule([this](float dt) { advance(dt); }, kScheduleKey);
 }
 
-VideoPlayer::~VideoPlayer() = default;
+VideoPlayer::~VideoPlayer() {
+    stopSound();
+}
 
 std::string VideoPlayer::typeName() const {
     return "VideoPlayer";
@@ -321,21 +396,24 @@ int VideoPlayer::videoHeight() const {
 }
 
 double VideoPlayer::soundSeconds() const {
-    if (!media_ || media_->pcm.empty()) return 0;
-    SdlAudio* m = SdlAudio::active();
-    if (!m || m->outputRate() <= 0) return 0;
-    int bytes = (SDL_AUDIO_BITSIZE(m->outputFormat()) / 8) * m->outputChannels();
-    return double(media_->pcm.size()) / double(bytes) / double(m->outputRate());
+    settled(true);
+    const StreamFormat f = AudioPlayer::current().streamFormat();
+    if (!sound_ || f.rate <= 0 || f.frameBytes() <= 0) return 0;
+    return double(sound_->size()) / double(f.frameBytes()) / double(f.rate);
 }
 
 bool VideoPlayer::isSoundPlaying() const {
-    SdlAudio* m = media_ ? media_->mixer() : nullptr;
-    return m && m->isLentChannelPlaying(media_->channel);
+    settled(true);
+    return soundId_ && sound_ && !sound_->empty() && soundPlayer_ == &AudioPlayer::current() &&
+           soundPlayer_->isStreamPlaying(soundId_);
 }
 
 bool VideoPlayer::isSoundPaused() const {
-    SdlAudio* m = media_ ? media_->mixer() : nullptr;
-    return m && m->isLentChannelPaused(media_->channel);
+    return isSoundPlaying() && soundPlayer_->isStreamPaused(soundId_);
+}
+
+bool VideoPlayer::isOpening() const {
+    return opening_ != nullptr;
 }
 
 void VideoPlayer::setFileName(const std::string& path) {
@@ -354,7 +432,10 @@ void VideoPlayer::fail(const std::string& reason) {
 }
 
 void VideoPlayer::closeMedia() {
+    // A worker still opening the old file finishes on its own; its result is dropped.
+    opening_.reset();
     media_.reset();
+    sound_.reset();
     duration_ = 0;
 }
 
@@ -363,7 +444,7 @@ void VideoPlayer::setHostFile(const std::string& fullPath) {
     hostFile_ = fullPath;
 }
 
-bool VideoPlayer::openMedia() {
+bool VideoPlayer::startOpening() {
     closeMedia();
     // The player logs its own line for a file it cannot play; the libraries stay quiet.
     static const bool quiet = [] {
@@ -382,63 +463,47 @@ bool VideoPlayer::openMedia() {
         fail(error);
         return false;
     }
-    auto m = std::make_unique<Media>();
-    m->fmt = openFormat(file, error);
-    if (m->fmt) m->dec = openDecoder(m->fmt.get(), AVMEDIA_TYPE_VIDEO, m->stream, error);
-    if (!m->dec) {
-        fail(error);
+    // The file is opened and its first picture decoded here (a few container reads); the sound
+    // track, the long part, is decoded on a worker and joins at a later frame, so the
+    // game-loop thread never waits for it.
+    Prepared p = openFile(file);
+    if (!p.media) {
+        fail(p.error);
         return false;
     }
-    AVStream* st = m->fmt->streams[m->stream];
-    m->timeBase = av_q2d(st->time_base);
-    m->startTs = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
-    if (st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0)
-        m->frameStep = 1.0 / av_q2d(st->avg_frame_rate);
-    if (m->fmt->duration != AV_NOPTS_VALUE && m->fmt->duration > 0)
-        duration_ = double(m->fmt->duration) / AV_TIME_BASE;
-    else if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
-        duration_ = double(st->duration) * m->timeBase;
-
-    if (!m->seekForward(0)) {
-        fail("no picture could be decoded");
-        return false;
-    }
-    m->width = m->cur->width;
-    m->height = m->cur->height;
-    std::vector<uint8_t> rgba;
-    if (m->width <= 0 || m->height <= 0 || !m->toRgba(rgba)) {
-        fail("the picture format cannot be converted");
-        return false;
-    }
+    media_ = std::move(p.media);
+    duration_ = p.duration;
     if (frame_)
-        frame_->update(m->width, m->height, std::move(rgba));
+        frame_->update(media_->width, media_->height, std::move(p.rgba));
     else
-        frame_ = make<Texture>(m->width, m->height, std::move(rgba), fileName_);
+        frame_ = make<Texture>(media_->width, media_->height, std::move(p.rgba), fileName_);
     Size content = getContentSize();
     if (content.width <= 0 && content.height <= 0)
-        setContentSize({float(m->width), float(m->height)});
+        setContentSize({float(media_->width), float(media_->height)});
 
-    // The sound track is optional: without a mixer, or when it cannot be decoded, the video
-    // plays silently.
-    if (SdlAudio* mixer = SdlAudio::active(); mixer && mixer->isOpen()) {
-        std::string soundError;
-        bool hasSound =
-            m->fmt->nb_streams > 0 &&
-            av_find_best_stream(m->fmt.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
-        if (hasSound && decodeSoundTrack(file, *mixer, m->pcm, soundError)) {
-            if (m->pcm.size() > std::numeric_limits<Uint32>::max()) m->pcm.resize(0);
-            m->chunk =
-                m->pcm.empty() ? nullptr : Mix_QuickLoad_RAW(m->pcm.data(), Uint32(m->pcm.size()));
-            if (m->chunk) {
-                m->channel = mixer->lendChannel();
-                m->lender = mixer->instanceId();
-            }
-        } else if (hasSound) {
-            log("video: '%s' plays without sound: %s", fileName_.c_str(), soundError.c_str());
-        }
-    }
-    media_ = std::move(m);
+    std::promise<PreparedSound> sound;
+    opening_ = std::make_unique<Opening>();
+    opening_->sound = sound.get_future();
+    const StreamFormat format = AudioPlayer::current().streamFormat();
+    std::thread([file, format, sound = std::move(sound)]() mutable {
+        sound.set_value(decodeSound(file, format));
+    }).detach();
     return true;
+}
+
+void VideoPlayer::settled(bool withSound) const {
+    const_cast<VideoPlayer*>(this)->settle(withSound);
+}
+
+void VideoPlayer::settle(bool withSound) {
+    if (!opening_ || (!withSound && !isReady(opening_->sound))) return;
+    PreparedSound snd = opening_->sound.get();
+    opening_.reset();
+    if (!snd.error.empty())
+        log("video: '%s' plays without sound: %s", fileName_.c_str(), snd.error.c_str());
+    sound_ = std::move(snd.pcm);
+    // The track joins the picture where it stands.
+    if (state_ == State::Playing || state_ == State::Paused) startSound();
 }
 
 void VideoPlayer::showFrameAt(double t) {
@@ -446,7 +511,16 @@ void VideoPlayer::showFrameAt(double t) {
     Media& m = *media_;
     if (m.hasCur && t + kFrameEpsilon < m.curTime) {
         // Going back (a replay): seek to the start, or reopen a file that cannot seek.
-        if (!m.rewind() && !openMedia()) return;
+        if (!m.rewind()) {
+            std::string file, error;
+            if (!hostFile_.empty())
+                file = hostFile_;
+            else if (!findMediaFile(fileName_, file, error))
+                return fail(error);
+            Prepared p = openFile(file);
+            if (!p.media) return fail(p.error);
+            media_ = std::move(p.media);
+        }
     }
     if (!media_->seekForward(t)) return;
     std::vector<uint8_t> rgba;
@@ -456,24 +530,23 @@ void VideoPlayer::showFrameAt(double t) {
 }
 
 void VideoPlayer::startSound() {
-    SdlAudio* m = media_ ? media_->mixer() : nullptr;
-    if (!m || !media_->chunk) return;
-    m->playOnLentChannel(media_->channel, media_->chunk);
-    if (!isRunning()) m->setLentChannelPaused(media_->channel, true);
+    stopSound();
+    if (!sound_) return;
+    soundPlayer_ = &AudioPlayer::current();
+    soundId_ = soundPlayer_->playStream(fileName_, sound_, position_);
+    if (soundId_ && (!isRunning() || state_ != State::Playing))
+        soundPlayer_->pauseStream(soundId_, true);
 }
 
 void VideoPlayer::pauseSound(bool paused) {
-    if (SdlAudio* m = media_ ? media_->mixer() : nullptr)
-        m->setLentChannelPaused(media_->channel, paused);
+    if (soundId_ && soundPlayer_ == &AudioPlayer::current())
+        soundPlayer_->pauseStream(soundId_, paused);
 }
 
 void VideoPlayer::stopSound() {
-    if (SdlAudio* m = media_ ? media_->mixer() : nullptr) {
-        // Returning and borrowing again halts the channel and keeps it ours.
-        m->returnChannel(media_->channel);
-        media_->channel = m->lendChannel();
-        if (media_->channel < 0) media_->lender = 0;
-    }
+    if (soundId_ && soundPlayer_ == &AudioPlayer::current()) soundPlayer_->stopStream(soundId_);
+    soundId_ = 0;
+    soundPlayer_ = nullptr;
 }
 
 void VideoPlayer::play() {
@@ -482,20 +555,20 @@ void VideoPlayer::play() {
         resumePlayback();
         return;
     }
-    if (!media_ && !openMedia()) {
+    if (!media_ && !startOpening()) {
         // Nothing to show: report the end at once so that whoever waits for it goes on.
         state_ = State::Completed;
         emit(VideoEvent::COMPLETED);
         return;
     }
     position_ = 0;
+    state_ = State::Playing;
     showFrameAt(0);
     if (!media_) {
         state_ = State::Completed;
         emit(VideoEvent::COMPLETED);
         return;
     }
-    state_ = State::Playing;
     startSound();
     emit(VideoEvent::PLAYING);
 }
@@ -525,6 +598,8 @@ void VideoPlayer::stop() {
 
 void VideoPlayer::advance(float dt) {
     RefPtr<VideoPlayer> self(this);  // a listener may remove this node from the scene
+    // The frame boundary where the worker's sound track is handed over once it is ready.
+    settle();
     if (state_ == State::Playing && media_ && dt > 0) {
         position_ += double(dt);
         bool atEnd = duration_ > 0 && position_ + kFrameEpsilon >= duration_;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.h"
 #include "engine/core/sprite.h"
 
 namespace px {
@@ -25,8 +26,11 @@ const char* videoEventName(VideoEvent e);
 // A file that cannot be played logs one line and is reported as COMPLETED, so nothing that
 // waits for the end of a video waits for ever.
 //
-// The sound track plays through the mixer when a sound backend is open; pausing, stopping and
-// leaving the scene silence it, and it pauses with the app's effects.
+// play() opens the file and shows its first picture; the sound track is decoded on a worker
+// thread and joins at the first frame after it is ready (or at once when a sound query asks),
+// so the game-loop thread never decodes a sound track. The track plays as a stream of the current
+// AudioPlayer (the trace and the recording backend see it); pausing, stopping and leaving the
+// scene silence it, and it pauses with the app's effects.
 class VideoPlayer : public Sprite {
   public:
     using EventListener = std::function<void(VideoPlayer*, VideoEvent)>;
@@ -54,6 +58,8 @@ class VideoPlayer : public Sprite {
     bool isPlaying() const { return state_ == State::Playing; }
     bool isPlaybackPaused() const { return state_ == State::Paused; }
     bool isCompleted() const { return state_ == State::Completed; }
+    // Whether a worker is still decoding the sound track (never waits).
+    bool isOpening() const;
 
     void addEventListener(EventListener listener) { listener_ = std::move(listener); }
     void setKeepAspectRatioEnabled(bool keep) { keepAspect_ = keep; }
@@ -67,9 +73,10 @@ class VideoPlayer : public Sprite {
     int videoHeight() const;
     // The decoded picture: RGBA at the video's size, updated as frames advance.
     Texture* frameTexture() const { return frame_.get(); }
-    // Seconds of decoded sound (0 without a sound track or an open mixer).
+    // Seconds of decoded sound (0 without a sound track or a player that takes streams). These
+    // three wait for the worker if it is still decoding.
     double soundSeconds() const;
-    bool isSoundPlaying() const;  // the mixer plays the track (paused counts)
+    bool isSoundPlaying() const;  // the audio player plays the track (paused counts)
     bool isSoundPaused() const;
 
     // Advances the play position by dt and shows the frame for it; the node's schedule
@@ -80,11 +87,17 @@ class VideoPlayer : public Sprite {
     void onExit() override;
     void draw(Renderer& r, const Affine& world, uint8_t opacity) override;
 
-  private:
-    enum class State { Idle, Playing, Paused, Stopped, Completed };
+    // The open file (defined in the source; public for the worker that makes it).
     struct Media;
 
-    bool openMedia();
+  private:
+    enum class State { Idle, Playing, Paused, Stopped, Completed };
+    struct Opening;
+
+    bool startOpening();
+    // Takes the worker's sound track when it is ready, or waiting for it when withSound is set.
+    void settle(bool withSound = false);
+    void settled(bool withSound = false) const;
     void closeMedia();
     void fail(const std::string& reason);
     void emit(VideoEvent e) { pending_.push_back(e); }
@@ -103,6 +116,10 @@ class VideoPlayer : public Sprite {
     EventListener listener_;
     std::vector<VideoEvent> pending_;
     std::unique_ptr<Media> media_;
+    std::unique_ptr<Opening> opening_;
+    SoundBuffer sound_;  // the decoded track (empty when the player takes no streams)
+    AudioPlayer* soundPlayer_ = nullptr;
+    unsigned soundId_ = 0;  // the playing stream, 0 for none
     RefPtr<Texture> frame_;
 };
 

@@ -155,5 +155,17 @@ void TracingAudio::stopAll() {
     tell({"stopAll2d", {}, {}});
     engine2_.stopAll();
 }
+unsigned TracingAudio::playStream(const std::string& name, px::SoundBuffer pcm, double offset) {
+    tell({"playStream", name, {float(offset)}});
+    return player_.playStream(name, std::move(pcm), offset);
+}
+void TracingAudio::pauseStream(unsigned id, bool paused) {
+    tell({paused ? "pauseStream" : "resumeStream", {}, {}});
+    player_.pauseStream(id, paused);
+}
+void TracingAudio::stopStream(unsigned id) {
+    tell({"stopStream", {}, {}});
+    player_.stopStream(id);
+}
 
 }  // namespace pebblox

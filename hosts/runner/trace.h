@@ -72,6 +72,12 @@ class TracingAudio : public px::AudioPlayer, public px::AudioEngine2 {
     int play2d(const std::string& path, bool loop, float volume) override;
     void stop(int handle) override;
     void stopAll() override;
+    px::StreamFormat streamFormat() const override { return player_.streamFormat(); }
+    unsigned playStream(const std::string& name, px::SoundBuffer pcm, double offset) override;
+    void pauseStream(unsigned id, bool paused) override;
+    void stopStream(unsigned id) override;
+    bool isStreamPlaying(unsigned id) const override { return player_.isStreamPlaying(id); }
+    bool isStreamPaused(unsigned id) const override { return player_.isStreamPaused(id); }
 
   private:
     void tell(px::AudioCall c) {

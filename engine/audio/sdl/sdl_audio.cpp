@@ -52,6 +52,7 @@ SdlAudio::~SdlAudio() {
     if (&AudioEngine2::current() == this) AudioEngine2::setCurrent(nullptr);
     if (!open_) return;
     Mix_HaltChannel(-1);
+    for (auto& [id, st] : streams_) Mix_FreeChunk(st.chunk);
     Mix_HaltMusic();
     if (music_) Mix_FreeMusic(music_);
     for (auto& [path, cached] : chunks_) Mix_FreeChunk(cached.chunk);
@@ -492,6 +493,66 @@ bool SdlAudio::isLentChannelPlaying(int channel) const {
 
 bool SdlAudio::isLentChannelPaused(int channel) const {
     return isLentChannelPlaying(channel) && Mix_Paused(channel);
+}
+
+// --- streams ------------------------------------------------------------------------------
+
+StreamFormat SdlAudio::streamFormat() const {
+    if (!open_) return {};
+    SampleType t = format_ == AUDIO_U8       ? SampleType::U8
+                   : format_ == AUDIO_S32SYS ? SampleType::S32
+                   : format_ == AUDIO_F32SYS ? SampleType::F32
+                                             : SampleType::S16;
+    if (format_ != AUDIO_U8 && format_ != AUDIO_S16SYS && format_ != AUDIO_S32SYS &&
+        format_ != AUDIO_F32SYS)
+        return {};
+    return {rate_, channels_, t};
+}
+
+unsigned SdlAudio::playStream(const std::string& name, SoundBuffer pcm, double offset) {
+    const StreamFormat f = streamFormat();
+    if (!open_ || !pcm || f.rate <= 0 || !(offset >= 0)) return 0;
+    const size_t frame = size_t(f.frameBytes());
+    const size_t skip = std::min(pcm->size(), size_t(offset * f.rate) * frame);
+    const size_t left = pcm->size() - skip;
+    if (left == 0 || left > 0xffffffffu) return 0;
+    Stream st;
+    st.channel = lendChannel();
+    if (st.channel < 0) return 0;
+    st.chunk = Mix_QuickLoad_RAW(const_cast<uint8_t*>(pcm->data()) + skip, Uint32(left));
+    st.pcm = std::move(pcm);
+    if (!st.chunk || !playOnLentChannel(st.channel, st.chunk)) {
+        log("audio: cannot play the sound of '%s'", name.c_str());
+        if (st.chunk) Mix_FreeChunk(st.chunk);
+        returnChannel(st.channel);
+        return 0;
+    }
+    unsigned id = nextStreamId_++;
+    streams_[id] = std::move(st);
+    return id;
+}
+
+void SdlAudio::pauseStream(unsigned id, bool paused) {
+    if (auto it = streams_.find(id); it != streams_.end())
+        setLentChannelPaused(it->second.channel, paused);
+}
+
+void SdlAudio::stopStream(unsigned id) {
+    auto it = streams_.find(id);
+    if (it == streams_.end()) return;
+    returnChannel(it->second.channel);
+    Mix_FreeChunk(it->second.chunk);  // the header only: the samples are the buffer's
+    streams_.erase(it);
+}
+
+bool SdlAudio::isStreamPlaying(unsigned id) const {
+    auto it = streams_.find(id);
+    return it != streams_.end() && isLentChannelPlaying(it->second.channel);
+}
+
+bool SdlAudio::isStreamPaused(unsigned id) const {
+    auto it = streams_.find(id);
+    return it != streams_.end() && isLentChannelPaused(it->second.channel);
 }
 
 }  // namespace px

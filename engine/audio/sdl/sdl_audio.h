@@ -61,6 +61,12 @@ class SdlAudio : public AudioPlayer, public AudioEngine2 {
                         float pan = 0.0f, float gain = 1.0f) override;
     void stopEffect(unsigned id) override;
     void stopAllEffects() override;
+    StreamFormat streamFormat() const override;
+    unsigned playStream(const std::string& name, SoundBuffer pcm, double offset) override;
+    void pauseStream(unsigned id, bool paused) override;
+    void stopStream(unsigned id) override;
+    bool isStreamPlaying(unsigned id) const override;
+    bool isStreamPaused(unsigned id) const override;
     void pauseAllEffects() override;
     void resumeAllEffects() override;
     void setBackgroundMusicVolume(float v) override;
@@ -152,6 +158,14 @@ class SdlAudio : public AudioPlayer, public AudioEngine2 {
     float musicVolume_ = 1;
     float effectsVolume_ = 1;
     bool effectsPausedForApp_ = false;
+    // Streams on lent channels: the chunk header points into the buffer, which is held here.
+    struct Stream {
+        int channel = -1;
+        Mix_Chunk* chunk = nullptr;
+        SoundBuffer pcm;
+    };
+    std::unordered_map<unsigned, Stream> streams_;
+    unsigned nextStreamId_ = 1;
     bool pitchWarned_ = false;
     uint64_t nextEffectId_ = 1;
     uint64_t nextHandle_ = 0;

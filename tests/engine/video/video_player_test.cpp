@@ -412,6 +412,7 @@ TEST_F(VideoPlayerTest, WithoutAMixerTheVideoPlaysSilently) {
 TEST_F(VideoPlayerTest, TheSoundTrackFollowsThePlayer) {
     SdlAudio mixer("dummy");
     ASSERT_TRUE(mixer.isOpen());
+    AudioPlayer::setCurrent(&mixer);  // the track plays through the current audio player
     auto v = addPlayer("long.mp4");
     v->play();
     v->pausePlayback();  // checks below do not depend on how long they take
@@ -450,6 +451,45 @@ TEST_F(VideoPlayerTest, TheSoundTrackFollowsThePlayer) {
     EXPECT_TRUE(v->isSoundPlaying());
     ASSERT_GT(stepUntilCompleted(), 0);
     EXPECT_FALSE(v->isSoundPlaying()) << "the sound ends with the picture";
+}
+
+}  // namespace
+}  // namespace px
+
+namespace px {
+namespace {
+
+// The sound track is a stream of the game's audio player, so the recording backend (and the
+// trace that wraps it) sees it start, pause with the app, and stop.
+TEST_F(VideoPlayerTest, TheSoundTrackGoesThroughTheAudioPlayer) {
+    h_->audio().setStreamFormat({48000, 2, SampleType::S16});
+    auto v = addPlayer("clip.mp4");
+    v->play();
+    EXPECT_NEAR(v->soundSeconds(), 1.0, 0.1) << "decoded in the player's own format";
+    ASSERT_TRUE(v->isSoundPlaying());
+    auto streamCalls = [this](const std::string& op) {
+        std::vector<AudioCall> out;
+        for (const auto& c : h_->audio().calls())
+            if (c.op == op) out.push_back(c);
+        return out;
+    };
+    auto started = streamCalls("playStream");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].path, "clip.mp4");
+    EXPECT_NEAR(started[0].args.at(1), 1.0, 0.1) << "the seconds handed over";
+
+    h_->audio().pauseAllEffects();  // the app goes to the background
+    EXPECT_TRUE(v->isSoundPaused());
+    h_->audio().resumeAllEffects();
+    EXPECT_FALSE(v->isSoundPaused());
+    v->pausePlayback();
+    EXPECT_TRUE(v->isSoundPaused());
+    v->resumePlayback();
+    EXPECT_FALSE(v->isSoundPaused());
+    ASSERT_GT(stepUntilCompleted(), 0);
+    EXPECT_FALSE(v->isSoundPlaying());
+    ASSERT_EQ(streamCalls("stopStream").size(), 1u) << "the stream ends with the picture";
+    EXPECT_EQ(streamCalls("stopStream")[0].args.at(0), float(started[0].result));
 }
 
 }  // namespace
