@@ -83,7 +83,7 @@ class Player {
     MonkeyResult run(const std::vector<MonkeyEvent>& replay) {
         std::snprintf(gCrashNote, sizeof gCrashNote,
                       "\nmonkey: the run of seed %llu failed; replay its events with\n"
-                      "  PEBBLOX_MONKEY_REPLAY=%s ctest -R reliability.MonkeyTest.Replay\n",
+                      "  PEBBLOX_MONKEY_REPLAY=%s ctest -R ReliabilityMonkey.Replay\n",
                       (unsigned long long)options_.seed, options_.replayFile.c_str());
         for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) signal(sig, onFatalSignal);
         if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(writeNote);

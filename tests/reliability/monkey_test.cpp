@@ -41,13 +41,18 @@ struct ReliabilityMonkey : ::testing::Test {
         o.replayFile = (dir / (name + ".events")).string();
         return o;
     }
-    static std::vector<MonkeyEvent> readEvents(const std::string& file) {
+    // The events of a replay file, and the seed its first line names (the seed chooses the
+    // device clock and the game's random source, so a replay needs it too).
+    static std::vector<MonkeyEvent> readEvents(const std::string& file, uint64_t* seed = nullptr) {
         std::ifstream in(file);
         std::vector<MonkeyEvent> events;
         std::string line;
         MonkeyEvent e;
-        while (std::getline(in, line))
+        while (std::getline(in, line)) {
+            if (seed && line.rfind("# monkey seed ", 0) == 0)
+                *seed = std::strtoull(line.c_str() + 14, nullptr, 10);
             if (parseEvent(line, e)) events.push_back(e);
+        }
         return events;
     }
 };
@@ -94,17 +99,20 @@ TEST_F(ReliabilityMonkey, SeededRunsPlayEveryScene) {
 // With PEBBLOX_MONKEY_REPLAY=FILE it replays that file instead (the failure note names it).
 TEST_F(ReliabilityMonkey, Replay) {
     if (const char* file = std::getenv("PEBBLOX_MONKEY_REPLAY")) {
-        auto events = readEvents(file);
+        uint64_t seed = 0;
+        auto events = readEvents(file, &seed);
         ASSERT_FALSE(events.empty()) << "no events in " << file;
-        MonkeyResult r = runMonkey(options(0, 0, "replay"), events);
+        MonkeyResult r = runMonkey(options(seed, 0, "replay"), events);
         EXPECT_EQ(r.failure, "");
         return;
     }
     MonkeyResult first = runMonkey(options(11, 150, "first"));
     ASSERT_EQ(first.failure, "");
-    auto events = readEvents((dir / "first.events").string());
+    uint64_t seed = 0;
+    auto events = readEvents((dir / "first.events").string(), &seed);
     ASSERT_EQ(long(events.size()), first.events);
-    MonkeyOptions again = options(11, 0, "again");
+    EXPECT_EQ(seed, 11u);
+    MonkeyOptions again = options(seed, 0, "again");
     MonkeyResult second = runMonkey(again, events);
     EXPECT_EQ(second.failure, "");
     EXPECT_EQ(second.frames, first.frames);
