@@ -9,6 +9,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/animation/armature_data.h"
+#include "engine/resources/image.h"
+#include "engine/resources/plist.h"
 #include "tools/assets/media/media.h"
 
 namespace assets {
@@ -16,6 +19,84 @@ namespace assets {
 namespace fs = std::filesystem;
 using plist::Value;
 using Kind = plist::Value::Kind;
+
+// The game's own readers decide what the checker accepts, so the two cannot drift apart; the
+// checker's readers only word the reason when both refuse a file.
+namespace {
+
+bool readBytes(const fs::path& file, std::vector<std::uint8_t>& out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// A picture as the game decodes it; `error` reads after "the picture".
+std::optional<Image> gamePng(const fs::path& file, std::string& error) {
+    std::vector<std::uint8_t> bytes;
+    if (!fs::is_regular_file(file) || !readBytes(file, bytes)) {
+        error = "cannot be opened";
+        return std::nullopt;
+    }
+    px::ImageResult game = px::decodePng(bytes.data(), bytes.size());
+    if (!game.ok()) {
+        std::string why;
+        if (decodePngBytes(bytes, why)) why.clear();
+        error = why.empty() ? "cannot be loaded by the game: " + game.error : why;
+        return std::nullopt;
+    }
+    Image img;
+    img.width = game.image.width;
+    img.height = game.image.height;
+    img.rgba = std::move(game.image.rgba);
+    return img;
+}
+
+// The game's value tree in the checker's form (the game's reader bounds the nesting).
+Value fromGame(const px::Value& v) {
+    switch (v.type()) {
+        case px::Value::Type::Dict: {
+            Value d = Value::dict();
+            for (const auto& [k, x] : v.asDict()) d.set(k, fromGame(x));
+            return d;
+        }
+        case px::Value::Type::Array: {
+            Value a = Value::array();
+            for (const auto& x : v.asArray()) a.push(fromGame(x));
+            return a;
+        }
+        case px::Value::Type::Integer:
+            return Value::integer(v.toInteger().value_or(0));
+        case px::Value::Type::Real:
+            return Value::real(v.toReal().value_or(0));
+        case px::Value::Type::Bool:
+            return Value::boolean(v.toBool().value_or(false));
+        case px::Value::Type::String:
+        case px::Value::Type::Null:
+            break;
+    }
+    return Value::string(v.toString().value_or(""));
+}
+
+// A property list as the game reads it.
+std::optional<Value> gamePlist(const fs::path& file, const std::string& rel, std::string& error) {
+    std::vector<std::uint8_t> bytes;
+    if (!fs::is_regular_file(file) || !readBytes(file, bytes)) {
+        error = "cannot be opened";
+        return std::nullopt;
+    }
+    const std::string text(bytes.begin(), bytes.end());
+    px::PlistResult game = px::parsePlist(text, rel);
+    if (!game.ok()) {
+        std::string why;
+        if (plist::parse(text, why)) why.clear();
+        error = why.empty() ? "the game refuses it: " + game.error : why;
+        return std::nullopt;
+    }
+    return fromGame(game.value);
+}
+
+}  // namespace
 
 std::string joinPath(const std::string& dir, const std::string& name) {
     std::string d = dir;
@@ -143,7 +224,7 @@ void Checker::checkPicture(const std::string& rel, int width, int height, const 
         return;
     }
     std::string err;
-    auto img = decodePng(root_ / rel, err);
+    auto img = gamePng(root_ / rel, err);
     if (!img) {
         problem(rel, "the picture " + err);
         pictureOk_[rel] = false;
@@ -172,7 +253,7 @@ const Value* Checker::loadPlist(const std::string& rel, const std::string& why) 
         return nullptr;
     }
     std::string err;
-    auto v = plist::read(root_ / rel, err);
+    auto v = gamePlist(root_ / rel, rel, err);
     if (!v) problem(rel, "cannot be read as a property list: " + err);
     auto& slot = plists_[rel];
     slot = std::move(v);
@@ -234,7 +315,7 @@ const Checker::AtlasInfo& Checker::loadAtlas(const std::string& rel) {
         std::string texRel = joinPath(parentDir(rel), tex->str());
         if (exists(texRel, "atlas texture", "named by " + rel)) {
             std::string err;
-            image = decodePng(root_ / texRel, err);
+            image = gamePng(root_ / texRel, err);
             if (!image) problem(texRel, "the atlas texture " + err);
             pictureOk_[texRel] = image.has_value();
         }
@@ -614,6 +695,19 @@ void Checker::checkJigsawLayout() {
 void Checker::checkArmature(const req::Armature& a) {
     const std::string& rel = a.path;
     if (!exists(rel, "armature export")) return;
+    const size_t before = problems_.size();
+    checkArmatureExport(a);
+    if (problems_.size() != before) return;
+    // The game's reader has the last word on a file the checks above let through.
+    std::vector<std::uint8_t> bytes;
+    readBytes(root_ / rel, bytes);
+    px::ArmatureFile game = px::parseArmatureFile(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), rel);
+    if (!game.ok()) problem(rel, "the game refuses it: " + game.error);
+}
+
+void Checker::checkArmatureExport(const req::Armature& a) {
+    const std::string& rel = a.path;
     nlohmann::json doc;
     {
         std::ifstream in(root_ / rel, std::ios::binary);

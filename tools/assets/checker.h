@@ -39,6 +39,7 @@ class Checker {
     void checkCardList();      // cardList.plist and the voice files it names
     void checkJigsawLayout();  // pintu1.plist and the four PintuList atlases
     void checkArmature(const req::Armature& armature);
+    void checkArmatureExport(const req::Armature& armature);  // the requirement checks
     void checkParticle(const std::string& rel);
     void checkFile(const std::string& rel, const std::string& kind);  // exists and is not empty
 

@@ -2,6 +2,8 @@
 // exactly one plain line naming the damaged file, both from the single check on a small tree
 // holding only the files that check reads, and from `pebblox-assets check` on the whole pack.
 #include "tools/assets/checker.h"
+#include "engine/resources/image.h"
+#include "tests/engine/resources/test_support.h"
 #include "tests/tools/assets/pack_reader.h"
 #include "tools/assets/requirements.h"
 
@@ -276,5 +278,46 @@ INSTANTIATE_TEST_SUITE_P(OneDamage, AssetChecker, testing::ValuesIn(damages()),
                              }
                              return n;
                          });
+
+}  // namespace
+
+namespace {
+
+// The checker reads pictures with the game's decoder: what the game loads passes, whatever
+// its colour type or bit depth, and what it refuses is refused.
+TEST(AssetCheckerReaders, AcceptsThePicturesTheGameLoads) {
+    struct Case {
+        const char* name;
+        int colorType, bitDepth;
+    };
+    for (Case c : {Case{"16-bit RGBA", 6, 16}, Case{"16-bit grey", 0, 16}, Case{"8-bit RGB", 2, 8},
+                   Case{"2-bit grey", 0, 2}}) {
+        SCOPED_TRACE(c.name);
+        TempDir small;
+        copyInto(packRoot(), small.path(), kBar);
+        px::testing::PngPicture pic;
+        pic.width = 134;
+        pic.height = 211;
+        pic.colorType = c.colorType;
+        pic.bitDepth = c.bitDepth;
+        const int channels = c.colorType == 6 ? 4 : c.colorType == 2 ? 3 : 1;
+        const unsigned top = (1u << c.bitDepth) - 1;
+        pic.samples.assign(size_t(pic.width) * pic.height * channels, uint16_t(top));
+        const std::vector<uint8_t> bytes = px::testing::encodePng(pic);
+        ASSERT_TRUE(px::decodePng(bytes.data(), bytes.size()).ok()) << "the game loads it";
+        writeBytes(small.path() / kBar, bytes);
+        Checker checker(small.path());
+        checker.checkPicture(kBar, 134, 211);
+        EXPECT_EQ(checker.problems(), std::vector<std::string>{});
+
+        // Cut short, the game refuses it, and so does the checker.
+        std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + long(bytes.size() / 2));
+        ASSERT_FALSE(px::decodePng(cut.data(), cut.size()).ok());
+        writeBytes(small.path() / kBar, cut);
+        Checker refused(small.path());
+        refused.checkPicture(kBar, 134, 211);
+        EXPECT_EQ(refused.problems().size(), 1u);
+    }
+}
 
 }  // namespace
