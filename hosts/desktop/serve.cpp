@@ -360,6 +360,8 @@ bool Protocol::carryOut(Request& r) {
              double since;
              constexpr double kAny = std::numeric_limits<double>::max();
              if (!r.number("since", -kAny, kAny, false, since)) return false;
+             // A session made without --serve or --trace keeps no events to answer with.
+             if (!session_.trace()) return r.fail("This session keeps no trace of events.");
              r.events = session_.trace()->linesSince(since);
              return true;
          }},

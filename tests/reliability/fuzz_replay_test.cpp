@@ -9,8 +9,16 @@
 #include <map>
 #include <vector>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "engine/audio/audio.h"
 #include "engine/platform/log.h"
 #include "engine/resources/file_system.h"
+#include "hosts/desktop/serve.h"
+#include "hosts/desktop/session.h"
 
 #define PEBBLOX_FUZZ_TARGETS(X) \
     X(plist) X(atlas) X(particles) X(png) X(armature) X(script) X(store) X(card_list) X(protocol)
@@ -43,4 +51,28 @@ TEST(ReliabilityFuzzCases, EveryKeptInputPassesItsTargetsChecks) {
     px::setLogToStderr(true);
     px::FileSystem::setAssetRoot(root);
     EXPECT_GE(run, targets.size()) << "every target keeps at least one input";
+}
+
+// Found by the protocol fuzzer: "events" on a session that keeps no trace read through a null
+// pointer. It is now answered as an error.
+TEST(ReliabilityFuzzCases, EventsOnASessionWithoutATraceIsAnError) {
+    const char* b = std::getenv("PEBBLOX_BUILD_DIR");
+    pebblox::Options o;
+    o.headless = true;
+    o.assets = ((b ? fs::path(b) : fs::current_path()) / "assets").string();
+    std::string t = (fs::temp_directory_path() / "pebblox-events-XXXXXX").string();
+    o.dataDir = mkdtemp(t.data());
+    px::RecordingAudio silent;
+    px::setLogToStderr(false);
+    {
+        pebblox::Session session(o, silent, silent);
+        ASSERT_TRUE(session.launch(nullptr)) << session.error();
+        ASSERT_EQ(session.trace(), nullptr);
+        pebblox::Protocol protocol(session, nullptr);
+        auto a = nlohmann::json::parse(protocol.answer(R"({"cmd":"events","since":0})"));
+        EXPECT_EQ(a["ok"], false);
+        EXPECT_NE(a.dump().find("no trace"), std::string::npos) << a.dump();
+    }
+    px::setLogToStderr(true);
+    fs::remove_all(o.dataDir);
 }
