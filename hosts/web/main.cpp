@@ -1,0 +1,212 @@
+// The browser program: boots the game on the page's canvas and runs it from the browser's
+// frame callback. Fixed 1/60 s steps are taken for the time that has passed (at most four per
+// callback, so a tab coming back from the background does not race), then one frame is drawn.
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/audio/web/web_audio.h"
+#include "engine/core/event.h"
+#include "engine/director/director.h"
+#include "engine/render/gles_renderer.h"
+#include "engine/render/web_gl_context.h"
+#include "hosts/launch/launcher.h"
+#include "hosts/web/web_host.h"
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+constexpr float kStep = 1.0f / 60.0f;
+
+struct Page {
+    std::unique_ptr<px::WebGlContext> context;
+    std::unique_ptr<px::GlesRenderer> renderer;
+    px::WebAudio audio;
+    WebHost host;
+    GameRuntime* game = nullptr;
+    int width = 0, height = 0;  // canvas pixels, fixed at launch
+    double last = 0, pending = 0;
+    double cpuLastMs = 0;  // the game's own time (steps and drawing) in the last callback
+    long touchId = -1;     // the finger being followed; others wait for it to lift
+    bool mouseDown = false;
+    bool ended = false;
+};
+Page* gPage = nullptr;
+
+// CSS pixels on the canvas to canvas pixels.
+void toCanvas(double cssX, double cssY, float& x, float& y) {
+    double cw = 0, ch = 0;
+    emscripten_get_element_css_size(kCanvas, &cw, &ch);
+    x = float(cw > 0 ? cssX * gPage->width / cw : cssX);
+    y = float(ch > 0 ? cssY * gPage->height / ch : cssY);
+}
+
+void touch(int action, double cssX, double cssY) {
+    if (!gPage->game || gPage->ended) return;
+    float x, y;
+    toCanvas(cssX, cssY, x, y);
+    gPage->game->touch(action, x, y);
+}
+
+EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
+    if (e->button != 0) return EM_FALSE;
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+        gPage->mouseDown = true;
+        touch(0, e->targetX, e->targetY);
+    } else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE && gPage->mouseDown) {
+        touch(1, e->targetX, e->targetY);
+    } else if (type == EMSCRIPTEN_EVENT_MOUSEUP && gPage->mouseDown) {
+        gPage->mouseDown = false;
+        touch(2, e->targetX, e->targetY);
+    }
+    return EM_TRUE;
+}
+
+// One finger at a time, as the carousel and the jigsaw expect: the first finger down is
+// followed until it lifts; the others are not seen.
+EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+            if (gPage->touchId >= 0) continue;
+            gPage->touchId = t.identifier;
+            touch(0, t.targetX, t.targetY);
+        } else if (t.identifier == gPage->touchId) {
+            if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+                touch(1, t.targetX, t.targetY);
+            } else {
+                touch(type == EMSCRIPTEN_EVENT_TOUCHEND ? 2 : 3, t.targetX, t.targetY);
+                gPage->touchId = -1;
+            }
+        }
+    }
+    return EM_TRUE;  // no mouse events made up from the touches
+}
+
+// Escape and Backspace are the device's back key.
+EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+    std::string key = e->key;
+    if (key != "Escape" && key != "Backspace") return EM_FALSE;
+    if (e->repeat || !gPage->game || gPage->ended) return EM_TRUE;
+    gPage->game->key(px::kKeyBack, type == EMSCRIPTEN_EVENT_KEYDOWN);
+    return EM_TRUE;
+}
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    if (!gPage->game || gPage->ended) return EM_FALSE;
+    if (e->hidden)
+        gPage->game->pause();
+    else
+        gPage->game->resume();
+    return EM_FALSE;
+}
+
+void draw() {
+    px::FrameSetup setup;
+    setup.visibleDesign =
+        px::Rect(0, 0, 1280.0f * float(gPage->width) / float(gPage->height), 1280);
+    setup.targetWidth = gPage->width;
+    setup.targetHeight = gPage->height;
+    setup.viewportX = 0;
+    setup.viewportY = 0;
+    setup.viewportWidth = gPage->width;
+    setup.viewportHeight = gPage->height;
+    setup.clearColor = {0, 0, 0, 255};
+    gPage->renderer->beginFrame(setup);
+    if (px::Scene* s = gPage->game->director().getRunningScene())
+        s->visit(*gPage->renderer, px::Affine::identity(), 255);
+    gPage->renderer->endFrame();
+}
+
+void frame() {
+    Page& p = *gPage;
+    if (p.ended) return;
+    double now = emscripten_get_now();
+    p.pending += (now - p.last) / 1000.0;
+    p.last = now;
+    int steps = 0;
+    while (p.pending >= kStep && steps < 4) {
+        p.game->step(kStep);
+        p.pending -= kStep;
+        ++steps;
+        if (!p.game->isRunning()) break;
+    }
+    if (steps == 4) p.pending = 0;
+    if (!p.game->isRunning()) {
+        p.ended = true;
+        EM_ASM({ Module.pebbloxHost.ended(); });
+        emscripten_cancel_main_loop();
+        return;
+    }
+    draw();
+    p.cpuLastMs = emscripten_get_now() - now;
+}
+
+}  // namespace
+
+extern "C" {
+// Figures for the page and its test.
+EMSCRIPTEN_KEEPALIVE double pebblox_cpu_ms() {
+    return gPage ? gPage->cpuLastMs : 0;
+}
+EMSCRIPTEN_KEEPALIVE const char* pebblox_scene() {
+    static std::string name;
+    name = gPage && gPage->game ? gPage->game->runningSceneName() : "";
+    return name.c_str();
+}
+}
+
+int main() {
+    gPage = new Page();
+    emscripten_get_canvas_element_size(kCanvas, &gPage->width, &gPage->height);
+    if (gPage->width <= 0 || gPage->height <= 0) {
+        gPage->width = 1440;
+        gPage->height = 960;
+        emscripten_set_canvas_element_size(kCanvas, gPage->width, gPage->height);
+    }
+    std::string error;
+    gPage->context = px::WebGlContext::create(kCanvas, &error);
+    if (!gPage->context) {
+        std::fprintf(stderr, "pebblox: %s\n", error.c_str());
+        return 1;
+    }
+    gPage->renderer = std::make_unique<px::GlesRenderer>();
+    if (!gPage->renderer->ok()) {
+        std::fprintf(stderr, "pebblox: renderer: %s\n", gPage->renderer->error().c_str());
+        return 1;
+    }
+    LaunchOptions lo;
+    lo.frameWidth = gPage->width;
+    lo.frameHeight = gPage->height;
+    lo.assetRoot = "/assets";
+    lo.dataDir = "pebblox";
+    lo.viewName = "Pebblox";
+    lo.renderer = gPage->renderer.get();
+    lo.host = &gPage->host;
+    lo.audio = &gPage->audio;
+    lo.audio2 = &gPage->audio;
+    lo.readEnvironment = false;
+    gPage->game = launchGame(lo);
+    if (!gPage->game || !gPage->game->launched()) {
+        std::fprintf(stderr, "pebblox: the game did not start\n");
+        return 1;
+    }
+    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, onMouse);
+    emscripten_set_mousemove_callback(kCanvas, nullptr, EM_TRUE, onMouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, onMouse);
+    emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, onKey);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, onKey);
+    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, onVisibility);
+    gPage->last = emscripten_get_now();
+    emscripten_set_main_loop(frame, 0, 0);
+    return 0;
+}
