@@ -66,6 +66,13 @@ fi
 rm -rf "$site/host"
 cp -r "$out/native/host" "$site/host"
 cp "$root/hosts/web/index.html" "$root/hosts/web/host.js" "$site/"
+# The browser test's driver (tests/web): puppeteer-core from npm, driving Debian's chromium.
+if [ ! -d "$out/driver/node_modules/puppeteer-core" ]; then
+    mkdir -p "$out/driver"
+    [ -f "$out/driver/package.json" ] || echo '{"name":"pebblox-web-driver","private":true}' >"$out/driver/package.json"
+    command -v npm >/dev/null || $SUDO apt-get install -y -q --no-install-recommends npm
+    (cd "$out/driver" && npm install --no-audit --no-fund --silent puppeteer-core@22)
+fi
 echo "Pebblox for the browser is in $site"
 
 if [ "$serve" = 1 ]; then

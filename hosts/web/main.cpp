@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "cards/card_store.h"
+#include "engine/animation/armature.h"
 #include "engine/audio/web/web_audio.h"
 #include "engine/core/event.h"
 #include "engine/director/director.h"
@@ -16,6 +18,7 @@
 #include "engine/render/web_gl_context.h"
 #include "hosts/launch/launcher.h"
 #include "hosts/web/web_host.h"
+#include "navigation/main_scene.h"
 
 namespace {
 
@@ -158,6 +161,36 @@ EMSCRIPTEN_KEEPALIVE const char* pebblox_scene() {
     static std::string name;
     name = gPage && gPage->game ? gPage->game->runningSceneName() : "";
     return name.c_str();
+}
+}
+
+// Automation hooks for the browser test (and for looking at a page by hand from its console).
+extern "C" {
+// The title's balloon centre in CSS pixels of the canvas as "x,y", or "" when the title does
+// not run.
+EMSCRIPTEN_KEEPALIVE const char* pebblox_balloon_point() {
+    static std::string out;
+    out.clear();
+    px::Scene* scene = gPage && gPage->game ? gPage->game->director().getRunningScene() : nullptr;
+    auto* title = scene && scene->getChildrenCount() > 0
+                      ? dynamic_cast<MainScene*>(scene->getChildren().front().get())
+                      : nullptr;
+    if (!title || !title->balloonArmature) return out.c_str();
+    px::Rect box = title->balloonArmature->getBoundingBox();
+    px::Node* parent = title->balloonArmature->getParent();
+    px::Vec2 c = parent->convertToWorldSpace(
+        {box.minX() + box.size.width / 2, box.minY() + box.size.height / 2});
+    double cw = 0, ch = 0;
+    emscripten_get_element_css_size(kCanvas, &cw, &ch);
+    double scale = ch / 1280.0;  // the design height fills the canvas
+    out = std::to_string(c.x * scale) + "," + std::to_string(ch - c.y * scale);
+    return out.c_str();
+}
+EMSCRIPTEN_KEEPALIVE int pebblox_collect_card(int n) {
+    return cards::collectCard(n) ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE int pebblox_card_collected(int n) {
+    return cards::isCardCollected(n) ? 1 : 0;
 }
 }
 

@@ -1,0 +1,121 @@
+// The web build in headless Chromium: the intro movie ends, the title draws, a touch on the
+// balloon opens the world chooser, a card collected through the page survives a reload, and
+// nothing reaches the console as an error. Usage:
+//   node browser_test.js SITE_DIR [--shots DIR] [--measure]
+// Exit code 0 when every check passes; each failed check prints one line.
+"use strict";
+const { spawn } = require("child_process");
+const path = require("path");
+const fs = require("fs");
+const net = require("net");
+const puppeteer = require("puppeteer-core");
+
+const args = process.argv.slice(2);
+const site = path.resolve(args[0]);
+const shots = args.includes("--shots") ? args[args.indexOf("--shots") + 1] : null;
+const measure = args.includes("--measure");
+const serveScript = path.join(__dirname, "..", "..", "hosts", "web", "serve.py");
+
+function freePort() {
+  return new Promise((resolve) => {
+    const s = net.createServer();
+    s.listen(0, "127.0.0.1", () => { const p = s.address().port; s.close(() => resolve(p)); });
+  });
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Polls a page expression until it is true.
+async function waitFor(page, what, expr, timeoutMs) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const v = await page.evaluate(expr).catch(() => undefined);
+    if (v) return v;
+    if (Date.now() > end) throw new Error("timed out waiting for " + what);
+    await sleep(100);
+  }
+}
+
+const started = "window.Module && Module.calledRun";
+// Whether the running scene's layer is `name`, as a page expression.
+const sceneIs = (name) =>
+  `(${started} && Module.ccall("pebblox_scene", "string", [], []) === ${JSON.stringify(name)})`;
+
+// Share of canvas pixels that are not near-black, and how many distinct colours a coarse
+// sample holds: a drawn title has both high; a black or one-colour canvas has neither.
+const canvasStats = () => {
+  const c = document.getElementById("canvas");
+  const t = document.createElement("canvas");
+  t.width = 96; t.height = 64;
+  const g = t.getContext("2d");
+  g.drawImage(c, 0, 0, t.width, t.height);
+  const d = g.getImageData(0, 0, t.width, t.height).data;
+  let lit = 0; const colours = new Set();
+  for (let i = 0; i < d.length; i += 4) {
+    if (d[i] + d[i + 1] + d[i + 2] > 60) lit++;
+    colours.add((d[i] >> 4) + "," + (d[i + 1] >> 4) + "," + (d[i + 2] >> 4));
+  }
+  return { lit: lit / (d.length / 4), colours: colours.size };
+};
+
+async function main() {
+  const failures = [];
+  const check = (ok, what) => { if (!ok) failures.push(what); console.log((ok ? "ok   " : "FAIL ") + what); };
+  const port = await freePort();
+  const server = spawn("python3", [serveScript, site, String(port)], { stdio: "ignore" });
+  const url = `http://127.0.0.1:${port}/`;
+  const browser = await puppeteer.launch({
+    executablePath: process.env.PEBBLOX_CHROMIUM || "/usr/bin/chromium",
+    headless: true,
+    args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+           "--autoplay-policy=no-user-gesture-required", "--window-size=1440,960"],
+  });
+  const errors = [];
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1440, height: 960 });
+    page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+    page.on("pageerror", (e) => errors.push(String(e)));
+    const t0 = Date.now();
+    await page.goto(url);
+    await waitFor(page, "the program to start", started, 60000);
+    const startMs = Date.now() - t0;
+    // The movie plays over the canvas first; the title runs once it has ended.
+    const title = await waitFor(page, "the title after the movie",
+      `document.getElementById("movie").hidden && ${sceneIs("MainScene")}`, 30000)
+      .then(() => "MainScene", (e) => e.message);
+    check(title === "MainScene", "the intro movie ends and the title runs (" + title + ")");
+    await sleep(1500);  // the title's pictures decoded and drawn
+    const stats = await page.evaluate(canvasStats);
+    check(stats.lit > 0.5 && stats.colours > 40,
+      `the title is drawn (lit ${stats.lit.toFixed(2)}, colours ${stats.colours})`);
+    if (shots) { fs.mkdirSync(shots, { recursive: true }); await page.screenshot({ path: path.join(shots, "title.png") }); }
+    if (measure) console.log(`figure: program started ${startMs} ms after the page was asked for`);
+
+    const point = await page.evaluate(() => Module.ccall("pebblox_balloon_point", "string", [], []));
+    const [bx, by] = point.split(",").map(Number);
+    check(point !== "" && bx > 0 && by > 0, "the balloon is on the title (" + point + ")");
+    await page.mouse.click(bx, by);
+    const chooser = await waitFor(page, "the chooser", sceneIs("SecondScene"), 10000)
+      .then(() => "SecondScene", (e) => e.message);
+    check(chooser === "SecondScene", "a touch on the balloon reaches the chooser (" + chooser + ")");
+    if (shots) { await sleep(1500); await page.screenshot({ path: path.join(shots, "chooser.png") }); }
+
+    // A card collected in this page is there after a reload.
+    const card = 7;
+    const before = await page.evaluate((n) => Module.ccall("pebblox_card_collected", "number", ["number"], [n]), card);
+    const stored = await page.evaluate((n) => Module.ccall("pebblox_collect_card", "number", ["number"], [n]), card);
+    check(before === 0 && stored === 1, `card ${card} is new and its write is acknowledged (${before}, ${stored})`);
+    await page.reload();
+    await waitFor(page, "the program after the reload", started, 60000);
+    const after = await page.evaluate((n) => Module.ccall("pebblox_card_collected", "number", ["number"], [n]), card);
+    const other = await page.evaluate(() => Module.ccall("pebblox_card_collected", "number", ["number"], [8]));
+    check(after === 1 && other === 0, `card ${card} survives the reload, card 8 stays uncollected (${after}, ${other})`);
+    check(errors.length === 0, "no error reaches the console" + (errors.length ? ": " + errors.join(" | ") : ""));
+  } finally {
+    await browser.close();
+    server.kill();
+  }
+  process.exit(failures.length ? 1 : 0);
+}
+
+main().catch((e) => { console.log("FAIL " + e.message); process.exit(1); });
