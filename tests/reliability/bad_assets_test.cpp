@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 
 #include "cards/card_list_scene.h"
@@ -248,12 +249,17 @@ TEST_P(ReliabilityBadAssets, IsNamedInTheLogAndTheSceneGoesOnAndCanBeLeft) {
         ASSERT_NE(h->layer(), nullptr) << "no scene runs";
         const std::string before = h->layer()->typeName();
         size_t naming = 0;
+        std::set<std::string> distinct;
         for (const std::string& line : h->logLines())
             if (line.find(base) != std::string::npos ||
-                line.find("etc/hostname") != std::string::npos)
+                line.find("etc/hostname") != std::string::npos) {
                 ++naming;
+                distinct.insert(line);
+            }
         std::string all;
         for (const std::string& line : h->logLines()) all += "  " + line + "\n";
+        // One line for each fault, said once: never the same line again (every frame, say).
+        EXPECT_EQ(distinct.size(), naming) << "a line about " << base << " repeats:\n" << all;
         EXPECT_GE(naming, 1u) << "no log line names " << base << "; the log:\n" << all;
         // The back button (pressed image at (100, H - 80)) leaves the scene; an open album
         // is closed by its own back button first.
