@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "cards/card_list_scene.h"
+#include "engine/audio/sdl/sdl_audio.h"
 #include "games/popcorn_scene.h"
 #include "jigsaw/jigsaw_scene.h"
 #include "maps/map_scene1.h"
@@ -78,6 +79,9 @@ const Row kRows[] = {
      Reach::DropOnePiece, "particle_sparkle.png"},
     {"video", "res/game_shadow/video/planetarium.mp4", Content::Binary, "ShadowScene",
      Reach::WinShadow},
+    // Played through the real sound backend (SDL's silent driver): the recording one the
+    // other rows use never opens a sound file.
+    {"sound", "res/game_popcorn/audio/popBg.mp3", Content::Binary, "PopcornScene", Reach::Build},
     {"font", "fonts/Overlock-Bold.ttf", Content::Binary, "PopcornScene",
      Reach::OpenAlbumAndTapACard},
 };
@@ -107,9 +111,12 @@ fs::path overlay(const fs::path& pack, const fs::path& root, const std::string& 
 // The damaged content, or nullopt when the form does not apply to the row.
 std::optional<std::string> damage(const Row& row, Form form, const std::string& good) {
     if (row.logName && form != Form::WrongType) return std::nullopt;
-    // A clip cut in half still opens (its index is at the front) and plays up to the cut
-    // without a word; the player does not yet tell a cut file from its natural end.
-    if (form == Form::Truncated && std::string(row.kind) == "video") return std::nullopt;
+    // A clip or a sound cut in half still opens (a clip's index is at the front, an mp3 is a
+    // run of frames) and plays up to the cut without a word; the players do not yet tell a
+    // cut file from its natural end.
+    if (form == Form::Truncated &&
+        (std::string(row.kind) == "video" || std::string(row.kind) == "sound"))
+        return std::nullopt;
     const std::string escape = "../../../../../../etc/hostname";
     switch (form) {
         case Form::Missing:
@@ -167,6 +174,7 @@ class ReliabilityBadAssets : public ShadowTest, public ::testing::WithParamInter
     // Builds the row's scene on the damaged pack and plays it as far as the row says.
     void play(const Row& row) {
         if (h) h.reset();
+        sound_.reset();
         px::TextureCache::resetForTests();
         px::SpriteFrameCache::resetForTests();
         px::ArmatureDataManager::resetForTests();
@@ -174,6 +182,11 @@ class ReliabilityBadAssets : public ShadowTest, public ::testing::WithParamInter
         px::HarnessOptions o;
         o.clock = 1503043061;
         boot(o);
+        if (std::string(row.kind) == "sound") {
+            sound_ = std::make_unique<px::SdlAudio>("dummy");
+            px::AudioPlayer::setCurrent(sound_.get());
+            px::AudioEngine2::setCurrent(sound_.get());
+        }
         // A damaged picture decoded at once, as a window does, so that damage past its header
         // shows (the null renderer would read only the header).
         if (std::string(row.file).ends_with(".png"))
@@ -223,6 +236,12 @@ class ReliabilityBadAssets : public ShadowTest, public ::testing::WithParamInter
             }
         }
     }
+    void TearDown() override {
+        ShadowTest::TearDown();
+        sound_.reset();
+    }
+
+    std::unique_ptr<px::SdlAudio> sound_;
 };
 
 TEST_P(ReliabilityBadAssets, IsNamedInTheLogAndTheSceneGoesOnAndCanBeLeft) {
@@ -273,6 +292,7 @@ TEST_P(ReliabilityBadAssets, IsNamedInTheLogAndTheSceneGoesOnAndCanBeLeft) {
         ASSERT_NE(h->layer(), nullptr);
         EXPECT_NE(h->layer()->typeName(), before) << "the back button did not leave " << before;
         h.reset();
+        sound_.reset();
         ++cases;
     }
     std::printf("%s: %d damaged cases\n", row.kind, cases);
