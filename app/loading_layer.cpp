@@ -25,6 +25,7 @@ LoadingLayer::~LoadingLayer() {
     // The loading sprite still holds its picture until the children go; let them go first
     // so the atlas texture is free to be dropped.
     removeAllChildren();
+    prefetched_.clear();  // the map holds what it took; the rest goes now
     px::TextureCache::current().removeUnusedTextures();
 }
 
@@ -32,6 +33,14 @@ void LoadingLayer::build(SCENE_VALUE t) {
     px::SpriteFrameCache::current().addSpriteFramesWithFile(kAtlas);
     addChild(px::LayerColor::create({255, 255, 255, 255}).get(), kBackgroundZ, kBackgroundTag);
     target = t;
+    // The map's own pictures and those all maps share decode on worker threads while this
+    // screen shows, so the map's first frame neither waits for them nor shows without them.
+    const char* folder = t == SCENE_MAP1   ? "res/second_scene/image/scene1"
+                         : t == SCENE_MAP2 ? "res/second_scene/image/scene2"
+                                           : "res/second_scene/image/scene3";
+    prefetched_ = px::TextureCache::current().prefetchFolder(folder);
+    for (auto& shared : px::TextureCache::current().prefetchFolder("res/second_scene/image/scene"))
+        prefetched_.push_back(std::move(shared));
     px::Size visible = px::visibleDesignSize();
     auto loading = px::Sprite::createWithSpriteFrameName("loading0001.png");
     loading->setAnchorPoint({0.5f, 0.5f});

@@ -1,7 +1,9 @@
 // The white loading screen between the world chooser and a town map: a looping nine-frame
 // animation for one second, then the chosen map replaces it.
 #pragma once
+#include <vector>
 #include "app/global.h"
+
 #include "engine/core/sprite.h"
 
 class LoadingLayer : public px::Layer {
@@ -28,4 +30,6 @@ class LoadingLayer : public px::Layer {
     void build(SCENE_VALUE t);
 
     SCENE_VALUE target = SCENE_MAP1;
+    // The map's pictures decoding ahead, held until the map has taken them.
+    std::vector<px::RefPtr<px::Texture>> prefetched_;
 };

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -414,8 +415,83 @@ void SamePicture(benchmark::State& state) {
     }
 }
 
+// The drawing pass on the CPU for sprites that all move every frame: the engine moves its nodes
+// and visits the scene (transforms made again, quads handed to the renderer), against a bare
+// loop that moves the same sprites and works out the same four corners into a vertex array.
+// Thread CPU time of the pass alone; the GL flush and the rasterising are left out.
+double threadCpu() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+void DrawPass(benchmark::State& state) {
+    World& w = World::get();
+    if (!ready(state, w)) return;
+    auto plans = makeSprites(kAtlas, int(state.range(0)));
+    auto scene = buildScene(w, plans);
+    engineFrame(w, *scene);
+    std::vector<px::Node*> sprites;
+    for (const auto& child : scene->getChildren()) sprites.push_back(child.get());
+    std::vector<Vertex> out(plans.size() * 4);
+    double engineTotal = 0, bareTotal = 0;
+    std::vector<double> ratios;
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        const float dx = float(frame % 7), dy = float(frame % 5);
+        double t0 = threadCpu();
+        for (size_t i = 0; i < sprites.size(); ++i)
+            sprites[i]->setPosition(plans[i].x + dx, plans[i].y + dy);
+        w.target->bind();
+        w.renderer->beginFrame(px::fixedHeightFrame(kWidth, kHeight));
+        scene->visit(*w.renderer, px::Affine::identity(), 255);
+        double t1 = threadCpu();
+        w.renderer->endFrame();
+        w.target->unbind();
+        double t2 = threadCpu();
+        for (size_t i = 0; i < plans.size(); ++i) {
+            const SpritePlan& s = plans[i];
+            const px::Texture* t = textureOf(w, s);
+            double rad = double(s.rotation) * M_PI / 180.0;
+            float cs = float(std::cos(rad)) * s.scale, sn = float(std::sin(rad)) * s.scale;
+            float hw = s.rect.size.width / 2, hh = s.rect.size.height / 2;
+            float x = s.x + dx, y = s.y + dy;
+            float u0 = s.rect.minX() / float(t->width()), u1 = s.rect.maxX() / float(t->width());
+            float v0 = s.rect.minY() / float(t->height()), v1 = s.rect.maxY() / float(t->height());
+            const float lx[4] = {-hw, hw, -hw, hw}, ly[4] = {-hh, -hh, hh, hh};
+            const float us[4] = {u0, u1, u0, u1}, vs4[4] = {v1, v1, v0, v0};
+            for (int k = 0; k < 4; ++k)
+                out[i * 4 + size_t(k)] = {x + cs * lx[k] + sn * ly[k],
+                                          y - sn * lx[k] + cs * ly[k],
+                                          us[k],
+                                          vs4[k],
+                                          255,
+                                          255,
+                                          255,
+                                          255};
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+        double t3 = threadCpu();
+        engineTotal += t1 - t0;
+        bareTotal += t3 - t2;
+        ratios.push_back((t1 - t0) / std::max(t3 - t2, 1e-9));
+        state.SetIterationTime(t1 - t0);
+    }
+    glFinish();
+    if (ratios.empty()) return;
+    std::sort(ratios.begin(), ratios.end());
+    double n = double(ratios.size());
+    state.counters["engine_ms"] = engineTotal / n * 1e3;
+    state.counters["bare_ms"] = bareTotal / n * 1e3;
+    state.counters["ratio"] = ratios[ratios.size() / 2];
+    state.counters["draw_calls"] = w.renderer->drawCallsLastFrame();
+}
+
 }  // namespace
 
+BENCHMARK(DrawPass)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(SamePicture)->Iterations(1);
 BENCHMARK_CAPTURE(Engine, atlas, kAtlas)
     ->Arg(500)

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -218,6 +219,31 @@ RefPtr<Texture> TextureCache::load(const std::string& path, std::string& error) 
     }
     textures_.emplace(where.relative, texture);
     return texture;
+}
+
+std::vector<RefPtr<Texture>> TextureCache::prefetchFolder(const std::string& folder) {
+    PixelPolicy policy = gPolicy.load();
+    if (policy == PixelPolicy::SizesOnly && gGpuRenderers.load() > 0)
+        policy = PixelPolicy::DecodeAhead;
+    std::vector<RefPtr<Texture>> started;
+    if (policy != PixelPolicy::DecodeAhead) return started;
+    ResolvedPath where = FileSystem::check(folder);
+    if (!where.ok()) return started;
+    std::error_code ec;
+    std::vector<std::string> files;
+    for (auto it = std::filesystem::recursive_directory_iterator(where.full, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file(ec) || it->path().extension() != ".png") continue;
+        files.push_back(where.relative + "/" +
+                        it->path().lexically_relative(where.full).generic_string());
+    }
+    std::sort(files.begin(), files.end());  // the same order every run
+    for (const std::string& file : files) {
+        if (getTextureForKey(file)) continue;
+        std::string error;
+        if (RefPtr<Texture> t = load(file, error)) started.push_back(std::move(t));
+    }
+    return started;
 }
 
 RefPtr<Texture> TextureCache::addImage(const std::string& path) {

@@ -38,6 +38,14 @@ class TextureCache {
     RefPtr<Texture> addImage(const std::string& path);
     // The same without logging: nullptr and the reason in `error` on failure.
     RefPtr<Texture> load(const std::string& path, std::string& error);
+    // Starts decoding, on the worker threads, every picture under a folder of the asset root
+    // that is not cached yet, so that a scene built a moment later finds them ready (a loading
+    // screen calls it for the scene it leads to). Only where pictures are decoded ahead (a
+    // GPU renderer lives); elsewhere nothing happens. Returns the textures started: the
+    // caller holds them until the scene has taken its own (another scene's sweep would drop
+    // them meanwhile); once let go, the next removeUnusedTextures drops what no scene took.
+    // Files that do not load are left for the scene to report.
+    std::vector<RefPtr<Texture>> prefetchFolder(const std::string& folder);
     // A cached texture, or nullptr (never loads).
     RefPtr<Texture> getTextureForKey(const std::string& path) const;
     bool removeTextureForKey(const std::string& path);

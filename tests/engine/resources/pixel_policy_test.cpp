@@ -101,6 +101,34 @@ TEST_P(PixelPolicyTest, PicturesDroppedBeforeTheirTurnAreSkipped) {
     EXPECT_EQ(kept->pixels()[0], 7);
 }
 
+TEST_P(PixelPolicyTest, AFolderIsPrefetchedOnlyWhereDecodingRunsAhead) {
+    ScopedPixelPolicy policy(GetParam());
+    for (const char* f : {"res/m/a.png", "res/m/b.png", "res/m/deep/c.png", "res/other/d.png"})
+        assets.writeBytes(f, solidPng(8, 8, 1, 2, 3));
+    assets.write("res/m/notes.txt", "not a picture");
+    TextureCache& cache = TextureCache::current();
+    RefPtr<Texture> already = cache.addImage("res/m/b.png");
+    const bool ahead = GetParam() == PixelPolicy::DecodeAhead;
+    std::vector<RefPtr<Texture>> held = cache.prefetchFolder("res/m");
+    EXPECT_EQ(held.size(), ahead ? 2u : 0u);
+    cache.removeUnusedTextures();  // another scene's sweep keeps what is held
+    EXPECT_EQ(cache.keys(),
+              ahead ? (std::vector<std::string>{"res/m/a.png", "res/m/b.png", "res/m/deep/c.png"})
+                    : std::vector<std::string>{"res/m/b.png"});
+    EXPECT_EQ(cache.addImage("res/m/b.png").get(), already.get());
+    EXPECT_TRUE(cache.prefetchFolder("../outside").empty());
+    // With a GPU renderer alive, sizes-only loading decodes ahead too.
+    TextureCache::noteGpuRenderer(+1);
+    EXPECT_EQ(cache.prefetchFolder("res/other").size(),
+              GetParam() == PixelPolicy::Decode ? 0u : 1u);
+    TextureCache::noteGpuRenderer(-1);
+    // Nothing held them: the next sweep drops what no scene took.
+    already.reset();
+    held.clear();
+    cache.removeUnusedTextures();
+    EXPECT_EQ(cache.textureCount(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Policies, PixelPolicyTest,
                          ::testing::Values(PixelPolicy::Decode, PixelPolicy::DecodeAhead,
                                            PixelPolicy::SizesOnly),
