@@ -66,6 +66,15 @@ bool generate(const GenerateOptions& options, Progress& progress,
                          ec.message() + ")");
         return false;
     }
+    // An up-to-date pack made by this very program with these settings is left as it is.
+    std::vector<fs::path> outputs{options.root};
+    if (options.media)
+        outputs.push_back(options.hostDir.empty() ? options.root.parent_path() / "host"
+                                                  : options.hostDir);
+    if (!options.sheetDir.empty()) outputs.push_back(options.sheetDir);
+    const std::string maker = packMaker(std::string(options.media ? "media" : "no-media") +
+                                        (options.sheetDir.empty() ? " no-sheet" : " sheet"));
+    if (packIsCurrent(options.root, maker, outputs)) return true;
     Pack pack(options.root);
     const int threads = threadCount(options);
     // Pictures, atlases, layouts and data first: the media part reads cardList.plist.
@@ -94,6 +103,7 @@ bool generate(const GenerateOptions& options, Progress& progress,
     // The sounds' pages need the sounds, so they come last.
     if (options.media && !options.sheetDir.empty())
         media::writeSoundSheet(options.root, options.sheetDir, errors);
+    if (errors.empty()) writePackStamp(options.root, maker, outputs);
     return errors.empty();
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -53,6 +54,78 @@ void Pack::text(const std::string& rel, const std::string& data) {
 
 void Pack::png(const std::string& rel, cairo_surface_t* surface) {
     bytes(rel, encodePng(surface));
+}
+
+namespace {
+
+constexpr const char* kStampName = ".pack-stamp";
+
+// Every file under the folders, as "size mtime path" lines in a stable order (the stamp
+// itself and half-written temporaries left out).
+std::string listing(const std::filesystem::path& root, const std::vector<fs::path>& folders) {
+    std::vector<std::string> lines;
+    for (const fs::path& folder : folders) {
+        std::error_code ec;
+        if (!fs::is_directory(folder, ec)) continue;
+        for (auto it = fs::recursive_directory_iterator(folder, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (!it->is_regular_file(ec)) continue;
+            const fs::path& p = it->path();
+            if (p.filename() == kStampName || p.extension() == ".tmp") continue;
+            auto size = fs::file_size(p, ec);
+            auto time = fs::last_write_time(p, ec).time_since_epoch().count();
+            if (ec) continue;
+            lines.push_back(std::to_string(size) + " " + std::to_string(time) + " " +
+                            fs::relative(p, root, ec).generic_string());
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const auto& l : lines) out += l + "\n";
+    return out;
+}
+
+}  // namespace
+
+std::string packMaker(const std::string& settings) {
+    // FNV-1a over the program's own file: a rebuilt generator that draws anything
+    // differently is a different maker.
+    std::ifstream in("/proc/self/exe", std::ios::binary);
+    std::uint64_t h = 1469598103934665603ull;
+    std::vector<char> buf(1 << 16);
+    while (in) {
+        in.read(buf.data(), std::streamsize(buf.size()));
+        for (std::streamsize i = 0; i < in.gcount(); ++i) {
+            h ^= std::uint8_t(buf[size_t(i)]);
+            h *= 1099511628211ull;
+        }
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return std::string(hex) + " " + settings;
+}
+
+bool packIsCurrent(const fs::path& root, const std::string& maker,
+                   const std::vector<fs::path>& folders) {
+    std::ifstream in(root / kStampName, std::ios::binary);
+    if (!in) return false;
+    std::string first;
+    if (!std::getline(in, first) || first != maker) return false;
+    std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return !rest.empty() && rest == listing(root, folders);
+}
+
+void writePackStamp(const fs::path& root, const std::string& maker,
+                    const std::vector<fs::path>& folders) {
+    std::string text = maker + "\n" + listing(root, folders);
+    fs::path tmp = root / (std::string(kStampName) + ".tmp");
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out) return;  // no stamp: the next run draws everything, as before
+    }
+    std::error_code ec;
+    fs::rename(tmp, root / kStampName, ec);
 }
 
 std::vector<std::string> Pack::errors() const {

@@ -74,6 +74,17 @@ class AtlasBuilder {
     std::vector<std::pair<std::string, Surface>> frames_;
 };
 
+// A record of a finished pack, kept in its root as ".pack-stamp": what made it (the running
+// program's bytes and the run's settings) and the size and time of every file written under
+// the given folders. A run that finds the same maker and every file as recorded has nothing
+// to draw, and stops in milliseconds instead of drawing every picture again to compare.
+std::string packMaker(const std::string& settings);
+bool packIsCurrent(const std::filesystem::path& root, const std::string& maker,
+                   const std::vector<std::filesystem::path>& folders);
+// Writes the stamp after a run that succeeded; a missing folder is left out.
+void writePackStamp(const std::filesystem::path& root, const std::string& maker,
+                    const std::vector<std::filesystem::path>& folders);
+
 // Runs the jobs on `threads` worker threads (1: in order on this thread).
 void runJobs(const std::vector<Job>& jobs, Pack& pack, Progress& progress, int threads);
 
