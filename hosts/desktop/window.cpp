@@ -129,24 +129,33 @@ Viewport fitAspect(int dw, int dh, float aspect) {
     return v;
 }
 
-// Real time into the game's fixed 1/60 s frames, as many as the time asks for (a few at most
-// after a stall), so that a recorded session replays frame for frame.
+// Real time into the game's fixed 1/60 s frames, so that a recorded session replays frame for
+// frame. A frame that came a little late is caught up (two steps at most); after a stall the
+// game takes one step and drops the time it lost, so a hitch shows as one slow frame and
+// never as a jump of several steps at once.
 class FramePacer {
   public:
-    static constexpr int kMaxCatchUp = 6;
+    static constexpr int kMaxCatchUp = 2;
     void frameStarts() { frameStart_ = Clock::now(); }
     // The frames due since the last call.
     int due() {
         auto t = Clock::now();
         float dt = std::chrono::duration<float>(t - last_).count();
         last_ = t;
-        pending_ += std::min(dt, 0.1f);
+        return framesDue(pending_, dt);
+    }
+    // The steps for `dt` seconds more of real time, `pending` carrying what is not stepped yet.
+    static int framesDue(float& pending, float dt) {
+        pending += std::max(0.0f, std::min(dt, 0.1f));
+        if (pending >= Session::kFrame * (kMaxCatchUp + 0.5f)) {
+            pending = 0;  // a stall: one step, the lost time is not made up
+            return 1;
+        }
         int steps = 0;
-        while (pending_ >= Session::kFrame * 0.999f && steps < kMaxCatchUp) {
-            pending_ -= Session::kFrame;
+        while (pending >= Session::kFrame * 0.999f && steps < kMaxCatchUp) {
+            pending -= Session::kFrame;
             ++steps;
         }
-        if (steps == kMaxCatchUp) pending_ = 0;
         return steps;
     }
     // Without vsync the loop keeps to 60 frames a second by sleeping out the frame.
