@@ -55,8 +55,8 @@ void BM_VideoOpen(benchmark::State& state) {
         auto v = VideoPlayer::create();
         v->setFileName("bench-640x480.mp4");
         v->play();
-        benchmark::DoNotOptimize(v->frameTexture());
         state.PauseTiming();
+        benchmark::DoNotOptimize(v->frameTexture());
         benchmark::DoNotOptimize(v->soundSeconds());
         v.reset();
         state.ResumeTiming();

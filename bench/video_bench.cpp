@@ -1,6 +1,6 @@
-// Game-loop thread cost of opening each reward clip of the asset pack: play() opens the file
-// and shows its first picture, the sound track is decoded on a worker and handed over at a
-// later frame. The worker is waited for outside the timed part. Aim: under 2 ms per open.
+// Game-loop thread cost of opening each reward clip of the asset pack: play() reads the file's
+// header; the decoder, the first picture and the sound track are made on a worker and handed
+// over at a later frame. The worker is waited for outside the timed part. Aim: under 2 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -51,8 +51,8 @@ void BM_RewardClipOpen(benchmark::State& state) {
         auto v = VideoPlayer::create();
         v->setFileName(clip);
         v->play();
-        benchmark::DoNotOptimize(v->frameTexture());
         state.PauseTiming();
+        benchmark::DoNotOptimize(v->frameTexture());
         benchmark::DoNotOptimize(v->soundSeconds());  // waits for the worker
         v.reset();
         state.ResumeTiming();
@@ -62,8 +62,8 @@ void BM_RewardClipOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_RewardClipOpen)->DenseRange(0, 19)->Unit(benchmark::kMillisecond);
 
-// The frame that takes the decoded sound track over (the worker given 0.1 s, untimed) and
-// starts it where the picture stands.
+// The frame that takes the worker's first picture and sound track over (the worker given
+// 0.1 s, untimed) and starts the track where the picture stands.
 void BM_RewardClipSoundHandover(benchmark::State& state) {
     const auto& clips = rewardClips();
     if (clips.empty()) return state.SkipWithError("the asset pack has no reward clips");

@@ -83,11 +83,10 @@ FormatPtr openFormat(const std::string& file, std::string& error) {
     for (unsigned i = 0; i < fmt->nb_streams && described; ++i) {
         const AVCodecParameters* p = fmt->streams[i]->codecpar;
         if (p->codec_type == AVMEDIA_TYPE_VIDEO)
-            described =
-                p->codec_id != AV_CODEC_ID_NONE && p->width > 0 && p->height > 0 && p->format >= 0;
+            described = p->codec_id != AV_CODEC_ID_NONE && p->width > 0 && p->height > 0;
         else if (p->codec_type == AVMEDIA_TYPE_AUDIO)
             described = p->codec_id != AV_CODEC_ID_NONE && p->sample_rate > 0 &&
-                        p->ch_layout.nb_channels > 0 && p->format >= 0;
+                        p->ch_layout.nb_channels > 0;
     }
     r = described ? 0 : avformat_find_stream_info(fmt.get(), nullptr);
     if (r < 0) {
@@ -308,6 +307,7 @@ struct PreparedSound {
 };
 
 struct VideoPlayer::Opening {
+    std::future<Prepared> picture;
     std::future<PreparedSound> sound;
 };
 
@@ -320,25 +320,46 @@ bool isReady(const std::future<PreparedSound>& f) {
 }  // namespace
 
 // Opens a file and decodes its first picture; touches nothing of the node or the engine.
-static Prepared openFile(const std::string& file) {
-    Prepared out;
+// The container's header: the streams, the clip's length and the picture size, without
+// decoding anything (cheap enough for the game-loop thread).
+static std::unique_ptr<VideoPlayer::Media> openContainer(const std::string& file, double& duration,
+                                                         int& width, int& height,
+                                                         std::string& error) {
     auto m = std::make_unique<VideoPlayer::Media>();
-    std::string error;
     m->fmt = openFormat(file, error);
-    if (m->fmt) m->dec = openDecoder(m->fmt.get(), AVMEDIA_TYPE_VIDEO, m->stream, error);
-    if (!m->dec) {
-        out.error = error;
-        return out;
+    if (!m->fmt) return nullptr;
+    m->stream = av_find_best_stream(m->fmt.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (m->stream < 0) {
+        error = "no video stream";
+        return nullptr;
     }
     AVStream* st = m->fmt->streams[m->stream];
     m->timeBase = av_q2d(st->time_base);
     m->startTs = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
     if (st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0)
         m->frameStep = 1.0 / av_q2d(st->avg_frame_rate);
+    duration = 0;
     if (m->fmt->duration != AV_NOPTS_VALUE && m->fmt->duration > 0)
-        out.duration = double(m->fmt->duration) / AV_TIME_BASE;
+        duration = double(m->fmt->duration) / AV_TIME_BASE;
     else if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
-        out.duration = double(st->duration) * m->timeBase;
+        duration = double(st->duration) * m->timeBase;
+    width = st->codecpar->width;
+    height = st->codecpar->height;
+    return m;
+}
+
+// The decoder and the first picture of an open container; touches nothing of the node or the
+// engine, so it runs on a worker.
+static Prepared finishOpen(std::unique_ptr<VideoPlayer::Media> m) {
+    Prepared out;
+    std::string error;
+    int stream = -1;
+    m->dec = openDecoder(m->fmt.get(), AVMEDIA_TYPE_VIDEO, stream, error);
+    if (!m->dec) {
+        out.error = error;
+        return out;
+    }
+    m->stream = stream;
     if (!m->seekForward(0)) {
         out.error = "no picture could be decoded";
         return out;
@@ -350,6 +371,18 @@ static Prepared openFile(const std::string& file) {
         return out;
     }
     out.media = std::move(m);
+    return out;
+}
+
+// Both at once (reopening a file that cannot seek back).
+static Prepared openFile(const std::string& file) {
+    double duration = 0;
+    int w = 0, h = 0;
+    Prepared out;
+    auto m = openContainer(file, duration, w, h, out.error);
+    if (!m) return out;
+    out = finishOpen(std::move(m));
+    out.duration = duration;
     return out;
 }
 
@@ -389,10 +422,28 @@ std::string VideoPlayer::typeName() const {
 }
 
 int VideoPlayer::videoWidth() const {
+    settled();
     return media_ ? media_->width : 0;
 }
 int VideoPlayer::videoHeight() const {
+    settled();
     return media_ ? media_->height : 0;
+}
+Texture* VideoPlayer::frameTexture() const {
+    settled();
+    return frame_.get();
+}
+bool VideoPlayer::isPlaying() const {
+    settled();
+    return state_ == State::Playing;
+}
+bool VideoPlayer::isPlaybackPaused() const {
+    settled();
+    return state_ == State::Paused;
+}
+bool VideoPlayer::isCompleted() const {
+    settled();
+    return state_ == State::Completed;
 }
 
 double VideoPlayer::soundSeconds() const {
@@ -437,6 +488,7 @@ void VideoPlayer::closeMedia() {
     media_.reset();
     sound_.reset();
     duration_ = 0;
+    startWhenOpen_ = false;
 }
 
 void VideoPlayer::setHostFile(const std::string& fullPath) {
@@ -463,29 +515,28 @@ bool VideoPlayer::startOpening() {
         fail(error);
         return false;
     }
-    // The file is opened and its first picture decoded here (a few container reads); the sound
-    // track, the long part, is decoded on a worker and joins at a later frame, so the
-    // game-loop thread never waits for it.
-    Prepared p = openFile(file);
-    if (!p.media) {
-        fail(p.error);
+    // Only the container's header is read here; the decoder, the first picture and the sound
+    // track are made on a worker and handed over at the next frame (or when a query needs
+    // them), so the game-loop thread never waits for a decoder it did not have to.
+    int w = 0, h = 0;
+    auto m = openContainer(file, duration_, w, h, error);
+    if (!m) {
+        fail(error);
         return false;
     }
-    media_ = std::move(p.media);
-    duration_ = p.duration;
-    if (frame_)
-        frame_->update(media_->width, media_->height, std::move(p.rgba));
-    else
-        frame_ = make<Texture>(media_->width, media_->height, std::move(p.rgba), fileName_);
     Size content = getContentSize();
-    if (content.width <= 0 && content.height <= 0)
-        setContentSize({float(media_->width), float(media_->height)});
+    if (content.width <= 0 && content.height <= 0 && w > 0 && h > 0)
+        setContentSize({float(w), float(h)});
 
+    std::promise<Prepared> picture;
     std::promise<PreparedSound> sound;
     opening_ = std::make_unique<Opening>();
+    opening_->picture = picture.get_future();
     opening_->sound = sound.get_future();
     const StreamFormat format = AudioPlayer::current().streamFormat();
-    std::thread([file, format, sound = std::move(sound)]() mutable {
+    std::thread([m = std::move(m), file, format, picture = std::move(picture),
+                 sound = std::move(sound)]() mutable {
+        picture.set_value(finishOpen(std::move(m)));
         sound.set_value(decodeSound(file, format));
     }).detach();
     return true;
@@ -496,7 +547,33 @@ void VideoPlayer::settled(bool withSound) const {
 }
 
 void VideoPlayer::settle(bool withSound) {
-    if (!opening_ || (!withSound && !isReady(opening_->sound))) return;
+    if (!opening_) return;
+    if (opening_->picture.valid()) {
+        Prepared p = opening_->picture.get();
+        if (!p.media) {
+            const bool start = startWhenOpen_;
+            fail(p.error);
+            if (start) {
+                // Nothing to show: report the end so that whoever waits for it goes on.
+                state_ = State::Completed;
+                emit(VideoEvent::COMPLETED);
+            }
+            return;
+        }
+        media_ = std::move(p.media);
+        if (frame_)
+            frame_->update(media_->width, media_->height, std::move(p.rgba));
+        else
+            frame_ = make<Texture>(media_->width, media_->height, std::move(p.rgba), fileName_);
+        Size content = getContentSize();
+        if (content.width <= 0 && content.height <= 0)
+            setContentSize({float(media_->width), float(media_->height)});
+        if (startWhenOpen_) {
+            startWhenOpen_ = false;
+            emit(VideoEvent::PLAYING);
+        }
+    }
+    if (!withSound && !isReady(opening_->sound)) return;
     PreparedSound snd = opening_->sound.get();
     opening_.reset();
     if (!snd.error.empty())
@@ -550,6 +627,7 @@ void VideoPlayer::stopSound() {
 }
 
 void VideoPlayer::play() {
+    settle();
     if (state_ == State::Playing) return;
     if (state_ == State::Paused) {
         resumePlayback();
@@ -563,6 +641,10 @@ void VideoPlayer::play() {
     }
     position_ = 0;
     state_ = State::Playing;
+    if (opening_ && opening_->picture.valid()) {
+        startWhenOpen_ = true;  // PLAYING (or COMPLETED) when the worker hands the file over
+        return;
+    }
     showFrameAt(0);
     if (!media_) {
         state_ = State::Completed;
@@ -574,6 +656,7 @@ void VideoPlayer::play() {
 }
 
 void VideoPlayer::pausePlayback() {
+    settle();
     if (state_ != State::Playing) return;
     state_ = State::Paused;
     pauseSound(true);
@@ -581,6 +664,7 @@ void VideoPlayer::pausePlayback() {
 }
 
 void VideoPlayer::resumePlayback() {
+    settle();
     if (state_ != State::Paused) return;
     state_ = State::Playing;
     if (isRunning()) pauseSound(false);
@@ -588,6 +672,7 @@ void VideoPlayer::resumePlayback() {
 }
 
 void VideoPlayer::stop() {
+    settle();
     if (state_ != State::Playing && state_ != State::Paused) return;
     state_ = State::Stopped;
     stopSound();
@@ -598,7 +683,8 @@ void VideoPlayer::stop() {
 
 void VideoPlayer::advance(float dt) {
     RefPtr<VideoPlayer> self(this);  // a listener may remove this node from the scene
-    // The frame boundary where the worker's sound track is handed over once it is ready.
+    // The frame boundary where the worker's results are handed over: the picture (the worker
+    // has had a frame for it), and the sound track once it is ready.
     settle();
     if (state_ == State::Playing && media_ && dt > 0) {
         position_ += double(dt);
@@ -645,6 +731,7 @@ void VideoPlayer::onExit() {
 }
 
 void VideoPlayer::draw(Renderer& r, const Affine& world, uint8_t opacity) {
+    settle();
     if (!frame_ || !media_ || opacity == 0) return;
     Size box = getContentSize();
     float vw = float(frame_->width()), vh = float(frame_->height());

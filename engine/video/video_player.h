@@ -26,11 +26,12 @@ const char* videoEventName(VideoEvent e);
 // A file that cannot be played logs one line and is reported as COMPLETED, so nothing that
 // waits for the end of a video waits for ever.
 //
-// play() opens the file and shows its first picture; the sound track is decoded on a worker
-// thread and joins at the first frame after it is ready (or at once when a sound query asks),
-// so the game-loop thread never decodes a sound track. The track plays as a stream of the current
-// AudioPlayer (the trace and the recording backend see it); pausing, stopping and leaving the
-// scene silence it, and it pauses with the app's effects.
+// play() reads the file's header (its length and picture size); the decoder, the first
+// picture and the sound track are made on a worker thread. The picture is handed over at the
+// next frame, the sound track at the first frame after it is ready (both at once when a query
+// needs them), so the game-loop thread never waits for a whole decode. The track plays as a stream
+// of the current AudioPlayer (the trace and the recording backend see it); pausing, stopping and
+// leaving the scene silence it, and it pauses with the app's effects.
 class VideoPlayer : public Sprite {
   public:
     using EventListener = std::function<void(VideoPlayer*, VideoEvent)>;
@@ -55,10 +56,12 @@ class VideoPlayer : public Sprite {
     void resumePlayback();
     // Stops and rewinds; the next play starts from the beginning.
     void stop();
-    bool isPlaying() const { return state_ == State::Playing; }
-    bool isPlaybackPaused() const { return state_ == State::Paused; }
-    bool isCompleted() const { return state_ == State::Completed; }
-    // Whether a worker is still decoding the sound track (never waits).
+    // These, and the picture's queries below, wait for the worker if it is still opening the
+    // file (a query right after play(); at the next frame it has been handed over).
+    bool isPlaying() const;
+    bool isPlaybackPaused() const;
+    bool isCompleted() const;
+    // Whether a worker is still opening the file or decoding its sound track (never waits).
     bool isOpening() const;
 
     void addEventListener(EventListener listener) { listener_ = std::move(listener); }
@@ -72,7 +75,7 @@ class VideoPlayer : public Sprite {
     int videoWidth() const;
     int videoHeight() const;
     // The decoded picture: RGBA at the video's size, updated as frames advance.
-    Texture* frameTexture() const { return frame_.get(); }
+    Texture* frameTexture() const;
     // Seconds of decoded sound (0 without a sound track or a player that takes streams). These
     // three wait for the worker if it is still decoding.
     double soundSeconds() const;
@@ -95,7 +98,8 @@ class VideoPlayer : public Sprite {
     struct Opening;
 
     bool startOpening();
-    // Takes the worker's sound track when it is ready, or waiting for it when withSound is set.
+    // Takes the worker's results: the picture (waiting for it), and the sound track when it is
+    // ready or withSound is set.
     void settle(bool withSound = false);
     void settled(bool withSound = false) const;
     void closeMedia();
@@ -117,7 +121,8 @@ class VideoPlayer : public Sprite {
     std::vector<VideoEvent> pending_;
     std::unique_ptr<Media> media_;
     std::unique_ptr<Opening> opening_;
-    SoundBuffer sound_;  // the decoded track (empty when the player takes no streams)
+    bool startWhenOpen_ = false;  // play() came before the worker handed the file over
+    SoundBuffer sound_;           // the decoded track (empty when the player takes no streams)
     AudioPlayer* soundPlayer_ = nullptr;
     unsigned soundId_ = 0;  // the playing stream, 0 for none
     RefPtr<Texture> frame_;
