@@ -1,6 +1,7 @@
 // The browser program: boots the game on the page's canvas and runs it from the browser's
-// frame callback. Fixed 1/60 s steps are taken for the time that has passed (at most four per
-// callback, so a tab coming back from the background does not race), then one frame is drawn.
+// frame callback. Fixed 1/60 s steps are taken for the time that has passed (at most eight per
+// callback, about 133 ms; a longer gap, such as a tab coming back from the background, is
+// dropped rather than raced through), then one frame is drawn.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -24,6 +25,7 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 constexpr float kStep = 1.0f / 60.0f;
+constexpr int kMaxSteps = 8;
 
 struct Page {
     std::unique_ptr<px::WebGlContext> context;
@@ -133,13 +135,13 @@ void frame() {
     p.pending += (now - p.last) / 1000.0;
     p.last = now;
     int steps = 0;
-    while (p.pending >= kStep && steps < 4) {
+    while (p.pending >= kStep && steps < kMaxSteps) {
         p.game->step(kStep);
         p.pending -= kStep;
         ++steps;
         if (!p.game->isRunning()) break;
     }
-    if (steps == 4) p.pending = 0;
+    if (steps == kMaxSteps) p.pending = 0;
     if (!p.game->isRunning()) {
         p.ended = true;
         EM_ASM({ Module.pebbloxHost.ended(); });

@@ -57,6 +57,27 @@ const canvasStats = () => {
   return { lit: lit / (d.length / 4), colours: colours.size };
 };
 
+// Over `ms`, the game's own CPU time per frame (steps and drawing, as the program times it)
+// and the time between the browser's frames, both in milliseconds.
+const frameFigures = (ms) => new Promise((resolve) => {
+  const cpu = [], gaps = [];
+  let last = performance.now();
+  const end = last + ms;
+  const tick = (now) => {
+    gaps.push(now - last); last = now;
+    cpu.push(Module.ccall("pebblox_cpu_ms", "number", [], []));
+    if (now < end) requestAnimationFrame(tick);
+    else {
+      const mean = (a) => a.reduce((x, y) => x + y, 0) / a.length;
+      const sorted = cpu.slice().sort((a, b) => a - b);
+      resolve({ frames: cpu.length, cpu: mean(cpu), cpu95: sorted[Math.floor(sorted.length * 0.95)], gap: mean(gaps) });
+    }
+  };
+  requestAnimationFrame(tick);
+});
+const report = (where, f) => console.log(`figure: ${where}: ${f.frames} frames, game CPU ${f.cpu.toFixed(2)} ms ` +
+  `(95th ${f.cpu95.toFixed(2)}), ${f.gap.toFixed(1)} ms between frames`);
+
 async function main() {
   const failures = [];
   const check = (ok, what) => { if (!ok) failures.push(what); console.log((ok ? "ok   " : "FAIL ") + what); };
@@ -94,11 +115,28 @@ async function main() {
     const point = await page.evaluate(() => Module.ccall("pebblox_balloon_point", "string", [], []));
     const [bx, by] = point.split(",").map(Number);
     check(point !== "" && bx > 0 && by > 0, "the balloon is on the title (" + point + ")");
+    if (measure) report("title", await page.evaluate(frameFigures, 3000));
     await page.mouse.click(bx, by);
     const chooser = await waitFor(page, "the chooser", sceneIs("SecondScene"), 10000)
       .then(() => "SecondScene", (e) => e.message);
     check(chooser === "SecondScene", "a touch on the balloon reaches the chooser (" + chooser + ")");
     if (shots) { await sleep(1500); await page.screenshot({ path: path.join(shots, "chooser.png") }); }
+    if (measure) {
+      // Town map 1: the middle world icon, tapped again each second until the chooser, whose
+      // icons and character come in first, takes it.
+      let map = false;
+      for (let i = 0; i < 20 && !map; ++i) {
+        await page.mouse.move(720, 960 - 730 * 0.75);
+        await page.mouse.down();
+        await sleep(120);
+        await page.mouse.up();
+        map = await waitFor(page, "town map 1", sceneIs("MapScene1"), 1000).then(() => true, () => false);
+      }
+      check(map, "the middle world opens town map 1");
+      await sleep(4000);  // its places have popped in
+      if (shots) await page.screenshot({ path: path.join(shots, "map1.png") });
+      if (map) report("town map 1", await page.evaluate(frameFigures, 3000));
+    }
 
     // A card collected in this page is there after a reload.
     const card = 7;
