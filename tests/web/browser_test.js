@@ -93,7 +93,8 @@ async function main() {
   const errors = [];
   try {
     const page = await browser.newPage();
-    await page.setViewport({ width: 1440, height: 960 });
+    // A touch screen: the balloon is touched; the measuring run's map tap uses the mouse.
+    await page.setViewport({ width: 1440, height: 960, hasTouch: true });
     page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
     page.on("pageerror", (e) => errors.push(String(e)));
     const t0 = Date.now();
@@ -116,9 +117,14 @@ async function main() {
     const [bx, by] = point.split(",").map(Number);
     check(point !== "" && bx > 0 && by > 0, "the balloon is on the title (" + point + ")");
     if (measure) report("title", await page.evaluate(frameFigures, 3000));
-    await page.mouse.click(bx, by);
+    await page.touchscreen.tap(bx, by);
     const chooser = await waitFor(page, "the chooser", sceneIs("SecondScene"), 10000)
       .then(() => "SecondScene", (e) => e.message);
+    // The chooser's music (sound id 0 is the music), decoded by the browser, on a context the
+    // touch has started.
+    const music = await waitFor(page, "the chooser's music",
+      "Module.pxAudio.running() && Module.pxAudio.sounding(0)", 10000).then(() => true, () => false);
+    check(music, "after the first touch the audio context runs and the music sounds");
     check(chooser === "SecondScene", "a touch on the balloon reaches the chooser (" + chooser + ")");
     if (shots) { await sleep(1500); await page.screenshot({ path: path.join(shots, "chooser.png") }); }
     if (measure) {

@@ -67,6 +67,10 @@ Module.pxAudio = (function () {
     stop: function (id) { var s = sounds[id]; if (s) { s.stopped = true; halt(s); delete sounds[id]; } },
     stopGroup: function (g) { for (var k in sounds) if (sounds[k].group === g) this.stop(+k); },
     alive: function (id) { return !!sounds[id]; },
+    // Whether the sound is decoded and sounding now, and whether the context runs (for the
+    // page's test and for looking at a page by hand).
+    sounding: function (id) { var s = sounds[id]; return !!(s && s.source); },
+    running: function () { return !!ctx && ctx.state === "running"; },
     pauseGroup: function (g, p) {
       if (paused[g] === p) return;
       paused[g] = p;
