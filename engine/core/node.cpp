@@ -260,18 +260,19 @@ void Node::applyDeferred() {
     // Erasing may free closures that hold the last reference to other nodes, or to this one:
     // the dead entries are moved out and destroyed last, when nothing here is touched again.
     // (No hold on this node: it may be called from a constructor, before any reference.)
+    // Swapped out whole and the living put back: no allocation when all are dead (a cleanup).
     std::vector<RefPtr<Action>> dead;
-    std::erase_if(actions_, [&dead](RefPtr<Action>& a) {
-        if (!a->isStopped()) return false;
-        dead.push_back(std::move(a));
-        return true;
-    });
+    if (std::any_of(actions_.begin(), actions_.end(), [](auto& a) { return a->isStopped(); })) {
+        dead.swap(actions_);
+        for (auto& a : dead)
+            if (!a->isStopped()) actions_.push_back(std::move(a));
+    }
     std::vector<std::unique_ptr<Scheduled>> gone;
-    std::erase_if(schedules_, [&gone](std::unique_ptr<Scheduled>& sc) {
-        if (!sc->removed) return false;
-        gone.push_back(std::move(sc));
-        return true;
-    });
+    if (std::any_of(schedules_.begin(), schedules_.end(), [](auto& sc) { return sc->removed; })) {
+        gone.swap(schedules_);
+        for (auto& sc : gone)
+            if (!sc->removed) schedules_.push_back(std::move(sc));
+    }
 }
 
 Action* Node::runAction(Action* action) {
