@@ -85,8 +85,14 @@ grep -q '"name":"SecondScene"' "$work/window.jsonl" || {
 "$program" --headless --script "$work/session.script" --data-dir "$work/data2" \
     --trace "$work/replay.jsonl" --shots "$work/shots2" --clock 1503043061 --seed 3 \
     >/dev/null 2>"$work/replay.log" || { echo "FAIL: replay"; cat "$work/replay.log"; exit 1; }
-# Log lines name the sound device and the folders; everything else must match.
-if ! diff <(grep -v '"kind":"log"' "$work/window.jsonl") <(grep -v '"kind":"log"' "$work/replay.jsonl"); then
+# Log lines name the sound device and the folders, and the host's own intro movie (its sound a
+# stream of the player) plays only in the window: a headless run ends it with movie-end at once.
+# No game video plays on this route, so every stream line is the movie's. Everything else must
+# match.
+game_trace() { grep -v -e '"kind":"log"' -e '"op":"[a-zA-Z]*Stream"' "$1"; }
+grep -q '"op":"playStream","path":"[^"]*/intro\.mp4"' "$work/window.jsonl" || {
+    echo "FAIL: the intro movie's sound did not play through the game's audio"; exit 1; }
+if ! diff <(game_trace "$work/window.jsonl") <(game_trace "$work/replay.jsonl"); then
     echo "FAIL: the replay's trace differs from the window session's"; cat "$work/session.script"
     exit 1
 fi
