@@ -39,7 +39,12 @@ class PngPixelSource : public PixelSource {
             lock.lock();
         }
         state_ = State::Idle;
-        failed = failed_;
+        failed = !error_.empty();
+        // Logged here, on the game-loop thread, once: log sinks are not for worker threads.
+        if (failed && !logged_) {
+            logged_ = true;
+            log("picture not decoded: '%s': %s", path_.c_str(), error_.c_str());
+        }
         return std::move(result_);
     }
 
@@ -67,9 +72,8 @@ class PngPixelSource : public PixelSource {
     void decode() {
         ImageResult r = decodePng(bytes_.data(), bytes_.size());
         std::lock_guard lock(mutex_);
-        failed_ = !r.ok();
-        if (failed_) {
-            log("picture not decoded: '%s': %s", path_.c_str(), r.error.c_str());
+        error_ = r.error;
+        if (!r.ok()) {
             result_ = checker(width_, height_);
         } else {
             result_ = std::move(r.image.rgba);
@@ -93,7 +97,8 @@ class PngPixelSource : public PixelSource {
     std::mutex mutex_;
     std::condition_variable done_;
     State state_ = State::Idle;
-    bool failed_ = false;
+    std::string error_;    // why the last decoding failed, or empty
+    bool logged_ = false;  // the failure has had its one log line
     std::vector<uint8_t> result_;
 };
 
