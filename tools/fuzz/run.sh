@@ -75,5 +75,9 @@ PEBBLOX_FUZZ_ASSETS=$pack nice "$build/fuzz/fuzz_$target" -max_total_time="$seco
 status=$?
 set -e
 tail -n 3 "$log" >&2
-cat "$log" $( [ "$jobs" -gt 1 ] && ls "$crashers"/fuzz-*.log ) | grep 'stat::number_of_executed_units' | awk -v t="$target" '{s += $2} END {print t ": " s " executions"}'
+# With several jobs each worker's log holds its own count (the main log repeats them).
+if [ "$jobs" -gt 1 ]; then counted=$(ls "$crashers"/fuzz-*.log); else counted=$log; fi
+# One count per log (a run that crashes at its end prints its figures twice).
+for f in $counted; do grep -m 1 'stat::number_of_executed_units' "$f"; done |
+    awk -v t="$target" '{s += $2} END {print t ": " s " executions"}'
 exit $status
