@@ -58,7 +58,13 @@ void Pack::png(const std::string& rel, cairo_surface_t* surface) {
 
 namespace {
 
-constexpr const char* kStampName = ".pack-stamp";
+// The stamp sits beside the pack ("assets" -> "assets.pack-stamp"), so that the pack itself
+// holds only what the game reads and comes out byte for byte the same on every run.
+fs::path stampFile(const fs::path& root) {
+    fs::path r = root.lexically_normal();
+    if (r.filename().empty()) r = r.parent_path();
+    return r.parent_path() / (r.filename().string() + ".pack-stamp");
+}
 
 // Every file under the folders, as "size mtime path" lines in a stable order (the stamp
 // itself and half-written temporaries left out).
@@ -71,7 +77,7 @@ std::string listing(const std::filesystem::path& root, const std::vector<fs::pat
              !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
             if (!it->is_regular_file(ec)) continue;
             const fs::path& p = it->path();
-            if (p.filename() == kStampName || p.extension() == ".tmp") continue;
+            if (p.extension() == ".pack-stamp" || p.extension() == ".tmp") continue;
             auto size = fs::file_size(p, ec);
             auto time = fs::last_write_time(p, ec).time_since_epoch().count();
             if (ec) continue;
@@ -107,7 +113,7 @@ std::string packMaker(const std::string& settings) {
 
 bool packIsCurrent(const fs::path& root, const std::string& maker,
                    const std::vector<fs::path>& folders) {
-    std::ifstream in(root / kStampName, std::ios::binary);
+    std::ifstream in(stampFile(root), std::ios::binary);
     if (!in) return false;
     std::string first;
     if (!std::getline(in, first) || first != maker) return false;
@@ -118,14 +124,16 @@ bool packIsCurrent(const fs::path& root, const std::string& maker,
 void writePackStamp(const fs::path& root, const std::string& maker,
                     const std::vector<fs::path>& folders) {
     std::string text = maker + "\n" + listing(root, folders);
-    fs::path tmp = root / (std::string(kStampName) + ".tmp");
+    const fs::path stamp = stampFile(root);
+    fs::path tmp = stamp;
+    tmp += ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         out << text;
         if (!out) return;  // no stamp: the next run draws everything, as before
     }
     std::error_code ec;
-    fs::rename(tmp, root / kStampName, ec);
+    fs::rename(tmp, stamp, ec);
 }
 
 std::vector<std::string> Pack::errors() const {

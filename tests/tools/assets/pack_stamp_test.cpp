@@ -18,14 +18,15 @@ struct StampedTree {
         root = fs::temp_directory_path() /
                ("pack-stamp-" +
                 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        host = root / "host";
+        root /= "assets";
+        host = root.parent_path() / "host";
         write(root / "res/a.png", "aaaa");
         write(root / "res/deep/b.plist", "bb");
         write(host / "movie.mp4", "m");
     }
     ~StampedTree() {
         std::error_code ec;
-        fs::remove_all(root, ec);
+        fs::remove_all(root.parent_path(), ec);
     }
     static void write(const fs::path& p, const std::string& text) {
         fs::create_directories(p.parent_path());
@@ -58,7 +59,8 @@ TEST(PackStamp, OnlyTheSameMakerWithUntouchedFilesIsCurrent) {
          false},
         {"the host's file changed",
          [](StampedTree& t) { StampedTree::write(t.host / "movie.mp4", "n"); }, false},
-        {"the stamp lost", [](StampedTree& t) { fs::remove(t.root / ".pack-stamp"); }, false},
+        {"the stamp lost",
+         [](StampedTree& t) { fs::remove(t.root.parent_path() / "assets.pack-stamp"); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
