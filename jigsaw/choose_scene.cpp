@@ -118,13 +118,7 @@ bool ChooseScene::init() {
     }
     adjustSpriteScale();
 
-    auto listener = std::make_shared<px::TouchListener>();
-    listener->swallow = false;
-    listener->onBegan = [this](px::Touch& t) { return onTouchBegan(t); };
-    listener->onMoved = [this](px::Touch& t) { onTouchMoved(t); };
-    listener->onEnded = [this](px::Touch& t) { onTouchEnded(t); };
-    listener->onCancelled = [this](px::Touch& t) { onTouchCancelled(t); };
-    addTouchListener(listener);
+    addTouchListener(px::forwardingTouchListener(this));
     return true;
 }
 

@@ -40,4 +40,19 @@ struct KeyListener {
 using TouchListenerPtr = std::shared_ptr<TouchListener>;
 using KeyListenerPtr = std::shared_ptr<KeyListener>;
 
+// A listener that hands each event to `handler`'s onTouchBegan, onTouchMoved, onTouchEnded and
+// (when it has one) onTouchCancelled, the way the game's layers name them. The handler must
+// outlive the listener: a node's own listener dies with the node.
+template <typename Handler>
+TouchListenerPtr forwardingTouchListener(Handler* handler, bool swallow = false) {
+    auto l = std::make_shared<TouchListener>();
+    l->swallow = swallow;
+    l->onBegan = [handler](Touch& t) { return handler->onTouchBegan(t); };
+    l->onMoved = [handler](Touch& t) { handler->onTouchMoved(t); };
+    l->onEnded = [handler](Touch& t) { handler->onTouchEnded(t); };
+    if constexpr (requires(Touch& t) { handler->onTouchCancelled(t); })
+        l->onCancelled = [handler](Touch& t) { handler->onTouchCancelled(t); };
+    return l;
+}
+
 }  // namespace px
