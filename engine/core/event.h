@@ -50,7 +50,7 @@ TouchListenerPtr forwardingTouchListener(Handler* handler, bool swallow = false)
     l->onBegan = [handler](Touch& t) { return handler->onTouchBegan(t); };
     l->onMoved = [handler](Touch& t) { handler->onTouchMoved(t); };
     l->onEnded = [handler](Touch& t) { handler->onTouchEnded(t); };
-    if constexpr (requires(Touch& t) { handler->onTouchCancelled(t); })
+    if constexpr (requires(Touch & t) { handler->onTouchCancelled(t); })
         l->onCancelled = [handler](Touch& t) { handler->onTouchCancelled(t); };
     return l;
 }
