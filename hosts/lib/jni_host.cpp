@@ -1,7 +1,7 @@
 #include "hosts/lib/jni_host.h"
 
-#include "hosts/launch/modified_utf8.h"
 #include "engine/platform/log.h"
+#include "hosts/launch/modified_utf8.h"
 
 namespace {
 

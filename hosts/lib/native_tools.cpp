@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "engine/platform/host.h"
 #include "hosts/launch/launcher.h"
 #include "hosts/launch/modified_utf8.h"
 #include "hosts/launch/native_entry.h"
-#include "engine/platform/host.h"
 #include "hosts/lib/jni_host.h"
 
 #include <EGL/egl.h>

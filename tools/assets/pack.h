@@ -74,8 +74,8 @@ class AtlasBuilder {
     std::vector<std::pair<std::string, Surface>> frames_;
 };
 
-// A record of a finished pack, kept beside its root as "<root>.pack-stamp": what made it (the running
-// program's bytes and the run's settings) and the size and time of every file written under
+// A record of a finished pack, kept beside its root as "<root>.pack-stamp": what made it (the
+// running program's bytes and the run's settings) and the size and time of every file written under
 // the given folders. A run that finds the same maker and every file as recorded has nothing
 // to draw, and stops in milliseconds instead of drawing every picture again to compare.
 std::string packMaker(const std::string& settings);

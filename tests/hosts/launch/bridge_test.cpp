@@ -7,8 +7,8 @@
 #include "app/app_work_api.h"
 #include "app/game_app.h"
 #include "app/map1_share.h"
-#include "hosts/launch/native_entry.h"
 #include "engine/platform/log.h"
+#include "hosts/launch/native_entry.h"
 #include "tests/app/app_test_support.h"
 
 namespace {

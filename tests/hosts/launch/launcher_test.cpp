@@ -8,8 +8,6 @@
 #include "app/android_play_movie.h"
 #include "app/game_app.h"
 #include "app/global.h"
-#include "hosts/launch/launcher.h"
-#include "hosts/launch/native_entry.h"
 #include "engine/audio/audio.h"
 #include "engine/director/director.h"
 #include "engine/platform/clock.h"
@@ -18,6 +16,8 @@
 #include "engine/platform/random.h"
 #include "engine/resources/file_system.h"
 #include "engine/storage/store.h"
+#include "hosts/launch/launcher.h"
+#include "hosts/launch/native_entry.h"
 #include "tests/engine/resources/test_support.h"
 
 namespace {

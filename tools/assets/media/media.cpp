@@ -335,11 +335,10 @@ std::string speak(Run& run, const std::string& text, Lang lang, double maxSecond
     int speed = sp.speed;
     for (int attempt = 0; attempt < 6; ++attempt) {
         fs::path wav = run.scratch(".wav");
-        ProcessResult r = runProcess(
-            {"espeak-ng", "-v", sp.voice, "-p", std::to_string(sp.pitch), "-s",
-             std::to_string(speed), "-g", "1", "-b", "1", "-f", textFile.string(), "-w",
-             wav.string()},
-            run.scratch(".log"));
+        ProcessResult r = runProcess({"espeak-ng", "-v", sp.voice, "-p", std::to_string(sp.pitch),
+                                      "-s", std::to_string(speed), "-g", "1", "-b", "1", "-f",
+                                      textFile.string(), "-w", wav.string()},
+                                     run.scratch(".log"));
         if (!r.ok) return r.failure;
         pcm = tidySpeech(readWav(wav));
         std::error_code ec;
