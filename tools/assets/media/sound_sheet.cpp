@@ -109,12 +109,13 @@ void writeSoundSheet(const fs::path& packRoot, const fs::path& outDir,
                 errors.push_back("sound sheet: " + s.path + ": " + r.failure);
                 continue;
             }
-            Surface spec(cairo_image_surface_create_from_png(png.c_str()), cairo_surface_destroy);
-            if (cairo_surface_status(spec.get()) != CAIRO_STATUS_SUCCESS) {
+            Surface spectrogram(cairo_image_surface_create_from_png(png.c_str()),
+                                cairo_surface_destroy);
+            if (cairo_surface_status(spectrogram.get()) != CAIRO_STATUS_SUCCESS) {
                 errors.push_back("sound sheet: cannot read the spectrogram of " + s.path);
                 continue;
             }
-            cairo_set_source_surface(cr, spec.get(), x, y + 26);
+            cairo_set_source_surface(cr, spectrogram.get(), x, y + 26);
             cairo_paint(cr);
         }
         cairo_destroy(cr);
