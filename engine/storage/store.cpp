@@ -94,9 +94,11 @@ bool Store::open() {
         return false;
     }
     sqlite3_busy_timeout(db, 2000);
-    // quick_check reads every page: a damaged file fails here rather than mid-game.
+    // integrity_check reads every page and checks each index against its table (quick_check
+    // does not: a damaged key index made a write land on another row while reporting success):
+    // a damaged file fails here rather than mid-game. The store is small, so this is cheap.
     sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK &&
+    bool ok = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
               sqlite3_step(st) == SQLITE_ROW &&
               std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
     sqlite3_finalize(st);
