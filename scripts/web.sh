@@ -58,14 +58,40 @@ site="$out/site"
 mkdir -p "$site"
 cp "$out/wasm/site/pebblox.js" "$out/wasm/site/pebblox.wasm" "$site/"
 [ -f "$out/wasm/site/pebblox.worker.js" ] && cp "$out/wasm/site/pebblox.worker.js" "$site/"
+# Sounds and clips are not preloaded: each is fetched from media/ the first time it plays
+# (engine/resources/web_files.js), which keeps the page's first download small.
 if ! log=$(python3 /usr/share/emscripten/tools/file_packager.py "$site/pebblox.data" \
-    --preload "$out/native/assets@/assets" --js-output="$site/pebblox-data.js" 2>&1); then
+    --preload "$out/native/assets@/assets" --exclude '*.mp3' '*.mp4' \
+    --js-output="$site/pebblox-data.js" 2>&1); then
     echo "$log" >&2
     exit 1
 fi
+rm -rf "$site/media"
+python3 - "$out/native/assets" "$site" <<'PY'
+import json, os, shutil, sys
+assets, site = sys.argv[1], sys.argv[2]
+media = {}
+for folder, _, names in os.walk(assets):
+    for name in sorted(names):
+        if name.endswith((".mp3", ".mp4")):
+            src = os.path.join(folder, name)
+            rel = os.path.relpath(src, assets)
+            os.makedirs(os.path.join(site, "media", os.path.dirname(rel)), exist_ok=True)
+            shutil.copyfile(src, os.path.join(site, "media", rel))
+            media[rel] = os.path.getsize(src)
+with open(os.path.join(site, "pebblox-media.js"), "w") as f:
+    f.write("// Written by scripts/web.sh: the pack's files fetched from media/ when first played.\n")
+    f.write("var pebbloxMedia = " + json.dumps(media, sort_keys=True) + ";\n")
+PY
 rm -rf "$site/host"
 cp -r "$out/native/host" "$site/host"
 cp "$root/hosts/web/index.html" "$root/hosts/web/host.js" "$site/"
+# Compressed copies beside the files that compress, sent by hosts/web/serve.py to a browser
+# that accepts gzip, as any web server would send them.
+find "$site" -name '*.gz' -delete
+for f in "$site"/*.js "$site"/*.html "$site/pebblox.wasm" "$site/pebblox.data"; do
+    gzip -9 -k -n -f "$f"
+done
 # The browser test's driver (tests/web): puppeteer-core from npm, driving Debian's chromium.
 if [ ! -d "$out/driver/node_modules/puppeteer-core" ]; then
     mkdir -p "$out/driver"

@@ -1,41 +1,56 @@
 // The page's half of the web video player (engine/video/web_video_player.cpp): a hidden
-// <video> element per clip, fed from the module's file system, whose current picture is
-// copied into the engine's frame texture. Linked into the program as a pre-js.
+// <video> element per clip, fed from the pack (engine/resources/web_files.js), whose current
+// picture is copied into the engine's frame texture. Linked into the program as a pre-js.
 Module.pxVideo = (function () {
   var clips = {}, next = 1, canvas = null, ctx2d = null;
+  function start(c) {
+    var p = c.video.play();
+    if (p && p.catch) p.catch(function () {
+      // Sound refused before a touch: play without it rather than not at all.
+      if (c.closed || !c.wantPlay) return;
+      c.video.muted = true; c.video.play().catch(function () {});
+    });
+  }
   return {
-    // A handle, or 0 (logged) when the file cannot be read.
+    // A handle. The clip opens once its bytes are there (at once from the preloaded pack,
+    // or when a clip fetched on demand has arrived); until then it is opening, and a clip
+    // that cannot be read or fetched is failed (logged once).
     open: function (file) {
-      var bytes;
-      try { bytes = FS.readFile(file); } catch (e) {
-        console.warn("video: " + file + ": cannot read the file"); return 0;
-      }
       var v = document.createElement("video");
       v.playsInline = true;
       v.preload = "auto";
-      var url = URL.createObjectURL(new Blob([bytes], { type: "video/mp4" }));
-      var c = { video: v, url: url, failed: false, lastTime: -1 };
-      v.onerror = function () { c.failed = true; console.warn("video: " + file + ": the browser cannot decode it"); };
-      v.src = url;
+      var c = { video: v, url: null, failed: false, closed: false, wantPlay: false, lastTime: -1 };
       var id = next++;
       clips[id] = c;
+      Module.pxFiles.bytes(file, "video").then(function (bytes) {
+        if (c.closed) return;
+        if (!bytes) { c.failed = true; return; }
+        c.url = URL.createObjectURL(new Blob([bytes], { type: "video/mp4" }));
+        v.onerror = function () { c.failed = true; console.warn("video: " + file + ": the browser cannot decode it"); };
+        v.src = c.url;
+        if (c.wantPlay) start(c);
+      });
       return id;
     },
     close: function (id) {
       var c = clips[id]; if (!c) return;
-      c.video.pause(); c.video.removeAttribute("src"); c.video.load();
-      URL.revokeObjectURL(c.url); delete clips[id];
+      c.closed = true;
+      c.video.pause();
+      if (c.url) { c.video.removeAttribute("src"); c.video.load(); URL.revokeObjectURL(c.url); }
+      delete clips[id];
     },
     play: function (id) {
       var c = clips[id]; if (!c) return;
-      var p = c.video.play();
-      if (p && p.catch) p.catch(function () {
-        // Sound refused before a touch: play without it rather than not at all.
-        c.video.muted = true; c.video.play().catch(function () {});
-      });
+      c.wantPlay = true;
+      if (c.url) start(c);
     },
-    pause: function (id) { var c = clips[id]; if (c) c.video.pause(); },
-    rewind: function (id) { var c = clips[id]; if (c) { c.video.pause(); c.video.currentTime = 0; } },
+    pause: function (id) { var c = clips[id]; if (c) { c.wantPlay = false; c.video.pause(); } },
+    rewind: function (id) {
+      var c = clips[id]; if (!c) return;
+      c.wantPlay = false;
+      c.video.pause();
+      if (c.url) c.video.currentTime = 0;
+    },
     // 0 opening, 1 ready, 2 ended, 3 failed.
     state: function (id) {
       var c = clips[id]; if (!c || c.failed) return 3;

@@ -209,7 +209,7 @@ void VideoPlayer::advance(float) {
         duration_ = px_wv_duration(media_->handle);
         position_ = px_wv_time(media_->handle);
         if (st == kFailed) {
-            fail("the browser cannot decode it");
+            fail("the clip could not be read, fetched or decoded");
         } else {
             showFrameAt(position_);
         }

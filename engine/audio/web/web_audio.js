@@ -14,17 +14,17 @@ Module.pxAudio = (function () {
     }
     return ctx;
   }
-  // A promise of the decoded file; a file that cannot be read or decoded logs one line.
+  // A promise of the decoded file; a file that cannot be read or decoded logs one line. A
+  // sound fetched on demand starts when it has arrived (unless it was stopped meanwhile).
   function buffer(file) {
     if (!decoded[file]) {
-      decoded[file] = new Promise(function (resolve) {
-        var bytes;
-        try { bytes = FS.readFile(file); } catch (e) {
-          console.warn("audio: " + file + ": cannot read the file"); resolve(null); return;
-        }
+      decoded[file] = Module.pxFiles.bytes(file, "audio").then(function (bytes) {
+        if (!bytes) return null;
         var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
-        context().decodeAudioData(copy, resolve, function () {
-          console.warn("audio: " + file + ": the browser cannot decode it"); resolve(null);
+        return new Promise(function (resolve) {
+          context().decodeAudioData(copy, resolve, function () {
+            console.warn("audio: " + file + ": the browser cannot decode it"); resolve(null);
+          });
         });
       });
     }
