@@ -3,11 +3,10 @@
 // touch that starts sound and asks for full screen. Loaded before the program.
 "use strict";
 var Module = (function () {
+  // The canvas fills the window; the program gives it the window's device pixels.
   var canvas = document.getElementById("canvas");
-  // The canvas is as many pixels as the window shows at launch.
-  canvas.width = Math.max(1, Math.round(window.innerWidth));
-  canvas.height = Math.max(1, Math.round(window.innerHeight));
   var bar = document.querySelector("#progress > div");
+  var loading = [];  // the loading bar's fractions as they were shown
   var dialog = document.getElementById("dialog");
   var hostSound = null;
 
@@ -90,6 +89,7 @@ var Module = (function () {
   window.addEventListener("touchstart", firstTouch, true);
   return {
     canvas: canvas,
+    loading: loading,
     pebbloxHost: {
       call: function (cls, method, sig, args) {
         var fn = methods[method + sig];
@@ -103,7 +103,11 @@ var Module = (function () {
     },
     setStatus: function (text) {
       var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
-      if (m) bar.style.width = (100 * m[1] / m[2]) + "%";
+      if (m) {
+        var f = Math.max(0, Math.min(1, m[1] / m[2]));
+        loading.push(f);
+        bar.style.width = (100 * f) + "%";
+      }
       if (!text) document.getElementById("progress").hidden = true;
     },
     onRuntimeInitialized: function () { document.getElementById("progress").hidden = true; },

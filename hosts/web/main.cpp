@@ -2,9 +2,15 @@
 // frame callback. Fixed 1/60 s steps are taken for the time that has passed (at most eight per
 // callback, about 133 ms; a longer gap, such as a tab coming back from the background, is
 // dropped rather than raced through), then one frame is drawn.
+//
+// The canvas fills the window in device pixels. The game lays out once, for the window's
+// aspect at launch (a design height of 1280, the width following the aspect); when the window
+// is resized or turned, the canvas follows it and the launch-aspect picture is drawn as large
+// as it fits, centred, with black bars on the other sides, as the desktop window does.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -18,6 +24,7 @@
 #include "engine/render/gles_renderer.h"
 #include "engine/render/web_gl_context.h"
 #include "hosts/launch/launcher.h"
+#include "hosts/runner/scene_tree.h"
 #include "hosts/web/web_host.h"
 #include "navigation/main_scene.h"
 
@@ -27,13 +34,35 @@ constexpr const char* kCanvas = "#canvas";
 constexpr float kStep = 1.0f / 60.0f;
 constexpr int kMaxSteps = 8;
 
+// Where the launch-aspect picture sits on the canvas, in canvas pixels from the top left.
+struct Viewport {
+    int x = 0, y = 0, w = 1, h = 1;
+};
+// The largest rectangle of the frame's aspect inside w x h, centred.
+Viewport fitAspect(int w, int h, int frameW, int frameH) {
+    Viewport v;
+    double aspect = double(frameW) / double(frameH);
+    if (double(w) / double(h) > aspect) {
+        v.h = h;
+        v.w = std::max(1, int(std::lround(h * aspect)));
+        v.x = (w - v.w) / 2;
+    } else {
+        v.w = w;
+        v.h = std::max(1, int(std::lround(w / aspect)));
+        v.y = (h - v.h) / 2;
+    }
+    return v;
+}
+
 struct Page {
     std::unique_ptr<px::WebGlContext> context;
     std::unique_ptr<px::GlesRenderer> renderer;
     px::WebAudio audio;
     WebHost host;
     GameRuntime* game = nullptr;
-    int width = 0, height = 0;  // canvas pixels, fixed at launch
+    int frameWidth = 0, frameHeight = 0;  // the frame the game was launched for
+    int width = 0, height = 0;            // canvas pixels now
+    Viewport viewport;                    // where the launch-aspect picture sits on the canvas
     double last = 0, pending = 0;
     double cpuLastMs = 0;  // the game's own time (steps and drawing) in the last callback
     long touchId = -1;     // the finger being followed; others wait for it to lift
@@ -42,18 +71,58 @@ struct Page {
 };
 Page* gPage = nullptr;
 
-// CSS pixels on the canvas to canvas pixels.
-void toCanvas(double cssX, double cssY, float& x, float& y) {
+// The canvas's size in device pixels for its size on the page.
+void canvasPixels(int& w, int& h) {
     double cw = 0, ch = 0;
     emscripten_get_element_css_size(kCanvas, &cw, &ch);
-    x = float(cw > 0 ? cssX * gPage->width / cw : cssX);
-    y = float(ch > 0 ? cssY * gPage->height / ch : cssY);
+    double ratio = emscripten_get_device_pixel_ratio();
+    if (!(ratio > 0)) ratio = 1;
+    w = std::max(1, int(std::lround(cw * ratio)));
+    h = std::max(1, int(std::lround(ch * ratio)));
+}
+
+// Gives the canvas as many pixels as it shows (after a resize, a turn or a zoom) and places
+// the launch-aspect picture on it.
+void followCanvasSize() {
+    Page& p = *gPage;
+    int w = 0, h = 0;
+    canvasPixels(w, h);
+    if (w != p.width || h != p.height) {
+        emscripten_set_canvas_element_size(kCanvas, w, h);
+        p.width = w;
+        p.height = h;
+    }
+    p.viewport = fitAspect(p.width, p.height, p.frameWidth, p.frameHeight);
+}
+
+// CSS pixels on the canvas to the launch frame's pixels (a point on a bar lies outside it).
+void toFrame(double cssX, double cssY, float& x, float& y) {
+    double cw = 0, ch = 0;
+    emscripten_get_element_css_size(kCanvas, &cw, &ch);
+    const Page& p = *gPage;
+    const Viewport& v = p.viewport;
+    double px = cw > 0 ? cssX * p.width / cw : cssX;
+    double py = ch > 0 ? cssY * p.height / ch : cssY;
+    x = float((px - v.x) * p.frameWidth / v.w);
+    y = float((py - v.y) * p.frameHeight / v.h);
+}
+
+// A design point (origin bottom left) in CSS pixels of the canvas as "x,y".
+std::string designToCss(float x, float y) {
+    double cw = 0, ch = 0;
+    emscripten_get_element_css_size(kCanvas, &cw, &ch);
+    const Page& p = *gPage;
+    const Viewport& v = p.viewport;
+    double toCssX = p.width > 0 ? cw / p.width : 1, toCssY = p.height > 0 ? ch / p.height : 1;
+    double cx = (v.x + x / 1280.0 * v.h) * toCssX;  // the design height fills the viewport
+    double cy = (v.y + v.h - y / 1280.0 * v.h) * toCssY;
+    return std::to_string(cx) + "," + std::to_string(cy);
 }
 
 void touch(int action, double cssX, double cssY) {
     if (!gPage->game || gPage->ended) return;
     float x, y;
-    toCanvas(cssX, cssY, x, y);
+    toFrame(cssX, cssY, x, y);
     gPage->game->touch(action, x, y);
 }
 
@@ -112,15 +181,18 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
 }
 
 void draw() {
+    const Page& p = *gPage;
     px::FrameSetup setup;
     setup.visibleDesign =
-        px::Rect(0, 0, 1280.0f * float(gPage->width) / float(gPage->height), 1280);
-    setup.targetWidth = gPage->width;
-    setup.targetHeight = gPage->height;
-    setup.viewportX = 0;
-    setup.viewportY = 0;
-    setup.viewportWidth = gPage->width;
-    setup.viewportHeight = gPage->height;
+        px::Rect(0, 0, 1280.0f * float(p.frameWidth) / float(p.frameHeight), 1280);
+    setup.targetWidth = p.width;
+    setup.targetHeight = p.height;
+    // GL counts viewport rows from the bottom; the bars are even, so it makes no difference
+    // except for an odd pixel.
+    setup.viewportX = p.viewport.x;
+    setup.viewportY = p.height - p.viewport.y - p.viewport.h;
+    setup.viewportWidth = p.viewport.w;
+    setup.viewportHeight = p.viewport.h;
     setup.clearColor = {0, 0, 0, 255};
     gPage->renderer->beginFrame(setup);
     if (px::Scene* s = gPage->game->director().getRunningScene())
@@ -148,6 +220,7 @@ void frame() {
         emscripten_cancel_main_loop();
         return;
     }
+    followCanvasSize();
     draw();
     p.cpuLastMs = emscripten_get_now() - now;
 }
@@ -182,10 +255,20 @@ EMSCRIPTEN_KEEPALIVE const char* pebblox_balloon_point() {
     px::Node* parent = title->balloonArmature->getParent();
     px::Vec2 c = parent->convertToWorldSpace(
         {box.minX() + box.size.width / 2, box.minY() + box.size.height / 2});
-    double cw = 0, ch = 0;
-    emscripten_get_element_css_size(kCanvas, &cw, &ch);
-    double scale = ch / 1280.0;  // the design height fills the canvas
-    out = std::to_string(c.x * scale) + "," + std::to_string(ch - c.y * scale);
+    out = designToCss(c.x, c.y);
+    return out.c_str();
+}
+// The running scene as nested nodes (the automation protocol's "tree"), "null" when none.
+EMSCRIPTEN_KEEPALIVE const char* pebblox_tree() {
+    static std::string out;
+    px::Scene* scene = gPage && gPage->game ? gPage->game->director().getRunningScene() : nullptr;
+    out = scene ? pebblox::describeNode(*scene, true).dump() : "null";
+    return out.c_str();
+}
+// A design point in CSS pixels of the canvas as "x,y", for touching what the tree shows.
+EMSCRIPTEN_KEEPALIVE const char* pebblox_design_to_css(float x, float y) {
+    static std::string out;
+    out = gPage ? designToCss(x, y) : "";
     return out.c_str();
 }
 EMSCRIPTEN_KEEPALIVE int pebblox_collect_card(int n) {
@@ -198,12 +281,11 @@ EMSCRIPTEN_KEEPALIVE int pebblox_card_collected(int n) {
 
 int main() {
     gPage = new Page();
-    emscripten_get_canvas_element_size(kCanvas, &gPage->width, &gPage->height);
-    if (gPage->width <= 0 || gPage->height <= 0) {
-        gPage->width = 1440;
-        gPage->height = 960;
-        emscripten_set_canvas_element_size(kCanvas, gPage->width, gPage->height);
-    }
+    canvasPixels(gPage->frameWidth, gPage->frameHeight);
+    emscripten_set_canvas_element_size(kCanvas, gPage->frameWidth, gPage->frameHeight);
+    gPage->width = gPage->frameWidth;
+    gPage->height = gPage->frameHeight;
+    gPage->viewport = {0, 0, gPage->width, gPage->height};
     std::string error;
     gPage->context = px::WebGlContext::create(kCanvas, &error);
     if (!gPage->context) {
@@ -216,8 +298,8 @@ int main() {
         return 1;
     }
     LaunchOptions lo;
-    lo.frameWidth = gPage->width;
-    lo.frameHeight = gPage->height;
+    lo.frameWidth = gPage->frameWidth;
+    lo.frameHeight = gPage->frameHeight;
     lo.assetRoot = "/assets";
     lo.dataDir = "pebblox";
     lo.viewName = "Pebblox";

@@ -57,6 +57,29 @@ const canvasStats = () => {
   return { lit: lit / (d.length / 4), colours: colours.size };
 };
 
+// How dark the canvas's left and top edges are and how lit its middle is (share of
+// near-black pixels in a strip 3% wide, share of lit pixels in the middle fifth), with the
+// canvas's pixel size and its size on the page: a picture with bars on two sides shows dark
+// edges on those sides only.
+const edgeStats = () => {
+  const c = document.getElementById("canvas");
+  const t = document.createElement("canvas");
+  t.width = 100; t.height = 100;
+  const g = t.getContext("2d");
+  g.drawImage(c, 0, 0, t.width, t.height);
+  const d = g.getImageData(0, 0, 100, 100).data;
+  const dark = (x0, y0, x1, y1) => {
+    let n = 0, k = 0;
+    for (let y = y0; y < y1; ++y) for (let x = x0; x < x1; ++x, ++n) {
+      const i = 4 * (y * 100 + x);
+      if (d[i] + d[i + 1] + d[i + 2] <= 30) k++;
+    }
+    return k / n;
+  };
+  return { left: dark(0, 20, 3, 80), top: dark(20, 0, 80, 3), middle: 1 - dark(40, 40, 60, 60),
+           width: c.width, height: c.height, cssWidth: c.clientWidth, cssHeight: c.clientHeight };
+};
+
 // Over `ms`, the game's own CPU time per frame (steps and drawing, as the program times it)
 // and the time between the browser's frames, both in milliseconds.
 const frameFigures = (ms) => new Promise((resolve) => {
@@ -113,6 +136,44 @@ async function main() {
     if (shots) { fs.mkdirSync(shots, { recursive: true }); await page.screenshot({ path: path.join(shots, "title.png") }); }
     if (measure) console.log(`figure: program started ${startMs} ms after the page was asked for`);
 
+    // The loading bar showed the pack's download up to its end and then went away.
+    const bar = await page.evaluate(() => ({ shown: Module.loading.slice(),
+      gone: document.getElementById("progress").hidden }));
+    check(bar.shown.length > 0 && bar.shown[bar.shown.length - 1] === 1 && bar.gone,
+      `the loading bar went to its end and was taken away (${bar.shown.map((f) => f.toFixed(2)).join(" ")})`);
+    // Sounds and clips are not in the first download: the title's music was fetched from
+    // media/ when it was played, and no clip has been fetched.
+    const media = await page.evaluate(() => ({
+      names: performance.getEntriesByType("resource").map((e) => new URL(e.name).pathname),
+      clipRemote: Module.pxFiles.remote("/assets/res/game_shadow/video/singer.mp4"),
+      clipHere: FS.analyzePath("/assets/res/game_shadow/video/singer.mp4").exists,
+      musicHere: FS.analyzePath("/assets/res/mainScene/audio/main_bg.mp3").exists }));
+    check(media.names.includes("/media/res/mainScene/audio/main_bg.mp3") && media.musicHere &&
+      !media.names.some((n) => n.endsWith(".mp4") && n.startsWith("/media/")) &&
+      media.clipRemote && !media.clipHere,
+      "the title's music was fetched when it played and kept; no clip was fetched");
+
+    // The canvas follows the window in device pixels; the picture keeps the launch aspect
+    // with bars on the sides that are too long.
+    const shapes = [
+      { width: 1440, height: 600, scale: 1, bars: "left" },
+      { width: 700, height: 960, scale: 2, bars: "top" },
+      { width: 1440, height: 960, scale: 1, bars: "none" },
+    ];
+    for (const s of shapes) {
+      await page.setViewport({ width: s.width, height: s.height, deviceScaleFactor: s.scale, hasTouch: true });
+      await sleep(1500);
+      const e = await page.evaluate(edgeStats);
+      const sized = e.width === s.width * s.scale && e.height === s.height * s.scale &&
+        e.cssWidth === s.width && e.cssHeight === s.height;
+      const bars = e.middle > 0.9 && (e.left > 0.9) === (s.bars === "left") &&
+        (e.top > 0.9) === (s.bars === "top") && (s.bars !== "none" || (e.left < 0.1 && e.top < 0.1));
+      check(sized && bars, `at ${s.width} x ${s.height} (x${s.scale}) the canvas is ` +
+        `${e.width} x ${e.height} and the bars are ${s.bars} (dark left ${e.left.toFixed(2)}, ` +
+        `top ${e.top.toFixed(2)}, lit middle ${e.middle.toFixed(2)})`);
+      if (shots) await page.screenshot({ path: path.join(shots, `title-${s.width}x${s.height}.png`) });
+    }
+
     const point = await page.evaluate(() => Module.ccall("pebblox_balloon_point", "string", [], []));
     const [bx, by] = point.split(",").map(Number);
     check(point !== "" && bx > 0 && by > 0, "the balloon is on the title (" + point + ")");
@@ -126,6 +187,9 @@ async function main() {
       "Module.pxAudio.running() && Module.pxAudio.sounding(0)", 10000).then(() => true, () => false);
     check(music, "after the first touch the audio context runs and the music sounds");
     check(chooser === "SecondScene", "a touch on the balloon reaches the chooser (" + chooser + ")");
+    const full = await waitFor(page, "full screen", "document.fullscreenElement === document.documentElement", 3000)
+      .then(() => true, () => false);
+    check(full, "the first touch asked for full screen and the page has it");
     if (shots) { await sleep(1500); await page.screenshot({ path: path.join(shots, "chooser.png") }); }
     if (measure) {
       // Town map 1: the middle world icon, tapped again each second until the chooser, whose
