@@ -1,10 +1,16 @@
 #include "engine/actions/actions.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <typeinfo>
 
 #include "engine/core/node.h"
 #include "engine/core/sprite.h"
+#include "engine/platform/log.h"
 
 namespace px {
 
@@ -176,12 +182,65 @@ void CallFunc::execute() {
 
 // --- composition ----------------------------------------------------------------------------
 
+namespace {
+
+// "MoveBy" for a px::MoveBy.
+std::string actionName(const Action& a) {
+    int status = 0;
+    const char* mangled = typeid(a).name();
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string out = status == 0 && demangled ? demangled : mangled;
+    std::free(demangled);
+    if (out.starts_with("px::")) out.erase(0, 4);
+    return out;
+}
+
+// The part itself when it is free (or already this composite's), else a clone of it.
+RefPtr<Action> adopt(RefPtr<Action> part, const Action* owner, bool repeatedHere = false) {
+    if (!part) return part;
+    const bool elsewhere = part->owner() && part->owner() != owner;
+    if (elsewhere || repeatedHere || (!part->owner() && part->getTarget())) {
+        log("%s: its %s %s; a clone of it runs here instead", actionName(*owner).c_str(),
+            actionName(*part).c_str(),
+            elsewhere      ? "already belongs to another action"
+            : repeatedHere ? "is listed in it twice"
+                           : "already runs on a node");
+        part = part->clone();
+    }
+    part->setOwner(owner);
+    return part;
+}
+
+RefPtr<ActionInterval> adoptInterval(ActionInterval* inner, const Action* owner) {
+    RefPtr<Action> part = adopt(RefPtr<Action>(inner), owner);
+    return RefPtr<ActionInterval>(static_cast<ActionInterval*>(part.get()));
+}
+
+void disown(const RefPtr<Action>& part, const Action* owner) {
+    if (part && part->owner() == owner) part->setOwner(nullptr);
+}
+
+}  // namespace
+
+EaseElasticOut::EaseElasticOut(ActionInterval* inner, float period)
+    : ActionInterval(inner->getDuration()), inner_(adoptInterval(inner, this)), period_(period) {}
+EaseElasticOut::~EaseElasticOut() {
+    if (inner_ && inner_->owner() == this) inner_->setOwner(nullptr);
+}
+
 RefPtr<Sequence> Sequence::create(std::vector<RefPtr<Action>> actions) {
     return make<Sequence>(std::move(actions));
 }
 Sequence::Sequence(std::vector<RefPtr<Action>> actions) : actions_(std::move(actions)) {
     std::erase(actions_, RefPtr<Action>());
-    for (auto& a : actions_) duration_ += a->getDuration();
+    // One after the other: a part listed twice here runs twice on the same node, which is fine.
+    for (auto& a : actions_) {
+        a = adopt(std::move(a), this);
+        duration_ += a->getDuration();
+    }
+}
+Sequence::~Sequence() {
+    for (auto& a : actions_) disown(a, this);
 }
 void Sequence::startWithTarget(Node* t) {
     Action::startWithTarget(t);
@@ -216,7 +275,16 @@ RefPtr<Spawn> Spawn::create(std::vector<RefPtr<Action>> actions) {
 }
 Spawn::Spawn(std::vector<RefPtr<Action>> actions) : actions_(std::move(actions)) {
     std::erase(actions_, RefPtr<Action>());
-    for (auto& a : actions_) duration_ = std::max(duration_, a->getDuration());
+    for (size_t i = 0; i < actions_.size(); ++i) {
+        // Together: a part listed twice would be stepped twice per frame.
+        const bool repeated = std::any_of(actions_.begin(), actions_.begin() + long(i),
+                                          [&](const auto& b) { return b == actions_[i]; });
+        actions_[i] = adopt(std::move(actions_[i]), this, repeated);
+        duration_ = std::max(duration_, actions_[i]->getDuration());
+    }
+}
+Spawn::~Spawn() {
+    for (auto& a : actions_) disown(a, this);
 }
 void Spawn::startWithTarget(Node* t) {
     Action::startWithTarget(t);
@@ -249,6 +317,11 @@ double Spawn::step(double dt) {
 RefPtr<Repeat> Repeat::create(Action* inner, unsigned times) {
     return make<Repeat>(inner, times);
 }
+Repeat::Repeat(Action* inner, unsigned times)
+    : inner_(adopt(RefPtr<Action>(inner), this)), times_(times) {}
+Repeat::~Repeat() {
+    disown(inner_, this);
+}
 void Repeat::startWithTarget(Node* t) {
     Action::startWithTarget(t);
     count_ = 0;
@@ -278,6 +351,10 @@ double Repeat::step(double dt) {
 
 RefPtr<RepeatForever> RepeatForever::create(Action* inner) {
     return make<RepeatForever>(inner);
+}
+RepeatForever::RepeatForever(Action* inner) : inner_(adopt(RefPtr<Action>(inner), this)) {}
+RepeatForever::~RepeatForever() {
+    disown(inner_, this);
 }
 void RepeatForever::startWithTarget(Node* t) {
     Action::startWithTarget(t);

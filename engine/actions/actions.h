@@ -148,8 +148,8 @@ class EaseElasticOut : public ActionInterval {
   public:
     RefPtr<Action> clone() const override;
     static RefPtr<EaseElasticOut> create(ActionInterval* inner, float period = 0.3f);
-    EaseElasticOut(ActionInterval* inner, float period)
-        : ActionInterval(inner->getDuration()), inner_(inner), period_(period) {}
+    EaseElasticOut(ActionInterval* inner, float period);
+    ~EaseElasticOut() override;
     void startWithTarget(Node* t) override;
     void update(float t) override;
     void stop() override;
@@ -179,6 +179,10 @@ class CallFunc : public ActionInstant {
     std::function<void()> fn_;
 };
 
+// The composites below take their parts for themselves: a part that already belongs to
+// another composite, or runs on a node, would be stepped on two nodes at once and leave one
+// where it stands, so such a part is replaced by a clone() of it (with one log line).
+
 // Runs its actions one after the other; the time left by one goes to the next.
 class Sequence : public Action {
   public:
@@ -190,6 +194,7 @@ class Sequence : public Action {
         return create(std::vector<RefPtr<Action>>{RefPtr<Action>(actions)...});
     }
     explicit Sequence(std::vector<RefPtr<Action>> actions);
+    ~Sequence() override;
     void startWithTarget(Node* t) override;
     void stop() override;
     double step(double dt) override;
@@ -214,6 +219,7 @@ class Spawn : public Action {
         return create(std::vector<RefPtr<Action>>{RefPtr<Action>(actions)...});
     }
     explicit Spawn(std::vector<RefPtr<Action>> actions);
+    ~Spawn() override;
     void startWithTarget(Node* t) override;
     void stop() override;
     double step(double dt) override;
@@ -232,7 +238,8 @@ class Repeat : public Action {
   public:
     RefPtr<Action> clone() const override;
     static RefPtr<Repeat> create(Action* inner, unsigned times);
-    Repeat(Action* inner, unsigned times) : inner_(inner), times_(times) {}
+    Repeat(Action* inner, unsigned times);
+    ~Repeat() override;
     void startWithTarget(Node* t) override;
     void stop() override;
     double step(double dt) override;
@@ -250,7 +257,8 @@ class RepeatForever : public Action {
   public:
     RefPtr<Action> clone() const override;
     static RefPtr<RepeatForever> create(Action* inner);
-    explicit RepeatForever(Action* inner) : inner_(inner) {}
+    explicit RepeatForever(Action* inner);
+    ~RepeatForever() override;
     void startWithTarget(Node* t) override;
     void stop() override;
     double step(double dt) override;

@@ -45,6 +45,10 @@ class Action : public Ref {
     // (engine/core/walk.h); a joining action does not step yet.
     bool isJoining() const { return joining_; }
     void setJoining(bool j) { joining_ = j; }
+    // The composite (sequence, spawn, repeat, ease) this action is a part of, if any; a part
+    // belongs to one composite, which steps it on its own node (engine/actions).
+    const Action* owner() const { return owner_; }
+    void setOwner(const Action* o) { owner_ = o; }
 
   protected:
     // Whether a closure inside the last inner step stopped this action, moved it to another
@@ -59,6 +63,7 @@ class Action : public Ref {
     bool stopped_ = false;
     bool joining_ = false;
     unsigned runs_ = 0;
+    const Action* owner_ = nullptr;
 };
 
 // An action with a fixed duration, driven through update(t) with t in [0, 1].

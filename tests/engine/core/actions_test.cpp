@@ -466,3 +466,110 @@ TEST(SharedAction, APartOfAnotherNodesSequenceIsRefusedToo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A composite built around a part that another composite already holds.
+struct WrapCase {
+    const char* name;
+    std::function<RefPtr<Action>(RefPtr<ActionInterval>)> wrap;
+    float seconds;  // long enough for the wrapped move to finish
+};
+void PrintTo(const WrapCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+}  // namespace
+
+class PartOfTwoComposites : public ::testing::TestWithParam<WrapCase> {};
+
+// One move put inside two composites run on two nodes moves both, whichever reaches it first:
+// the second composite takes a clone and says so once.
+TEST_P(PartOfTwoComposites, MovesBothNodesAndIsNamedOnce) {
+    const WrapCase& c = GetParam();
+    Stage s;
+    auto b = Node::create();
+    s.scene->addChild(b);
+    auto part = MoveBy::create(0.5f, {100, 0});
+    auto first = c.wrap(part);
+    s.h.clearLog();
+    auto second = c.wrap(part);
+    std::string lines;
+    for (const auto& l : s.h.logLines()) lines += l + "\n";
+    EXPECT_EQ(s.h.logLines().size(), 1u) << lines;
+    EXPECT_TRUE(s.h.logContains("MoveBy already belongs to another action")) << lines;
+    s.node->runAction(first.get());
+    b->runAction(second.get());
+    s.h.advance(c.seconds);
+    EXPECT_FLOAT_EQ(s.node->getPositionX(), 100);
+    EXPECT_FLOAT_EQ(b->getPositionX(), 100) << "the second node's move went to the first";
+    EXPECT_EQ(part->getTarget(), nullptr) << "the first composite's part finished";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, PartOfTwoComposites,
+    ::testing::Values(WrapCase{"Sequence",
+                               [](RefPtr<ActionInterval> p) {
+                                   return RefPtr<Action>(
+                                       Sequence::create(p, DelayTime::create(0.1f)));
+                               },
+                               0.7f},
+                      WrapCase{"Spawn",
+                               [](RefPtr<ActionInterval> p) {
+                                   return RefPtr<Action>(Spawn::create(p, DelayTime::create(0.1f)));
+                               },
+                               0.7f},
+                      WrapCase{"Repeat",
+                               [](RefPtr<ActionInterval> p) {
+                                   return RefPtr<Action>(Repeat::create(p.get(), 1));
+                               },
+                               0.7f},
+                      WrapCase{"EaseElasticOut",
+                               [](RefPtr<ActionInterval> p) {
+                                   return RefPtr<Action>(EaseElasticOut::create(p.get()));
+                               },
+                               0.7f},
+                      // Several repeats each: the two nodes' moves stay apart through every round.
+                      WrapCase{"SequenceInRepeat",
+                               [](RefPtr<ActionInterval> p) {
+                                   return RefPtr<Action>(Repeat::create(
+                                       Sequence::create(DelayTime::create(0.05f), p).get(), 1));
+                               },
+                               0.8f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SharedAction, APartFreedByItsCompositeIsTakenAsItIs) {
+    Stage s;
+    auto part = MoveBy::create(0.2f, {10, 0});
+    { auto gone = Sequence::create(part, DelayTime::create(0.1f)); }
+    s.h.clearLog();
+    auto seq = Sequence::create(part, part);  // one after the other on one node: no clone needed
+    EXPECT_TRUE(s.h.logLines().empty()) << s.h.logLines().front();
+    s.node->runAction(seq.get());
+    s.h.advance(0.5);
+    EXPECT_FLOAT_EQ(s.node->getPositionX(), 20);
+}
+
+TEST(SharedAction, APartListedTwiceInASpawnMovesTwice) {
+    Stage s;
+    auto part = MoveBy::create(0.2f, {10, 0});
+    s.h.clearLog();
+    s.node->runAction(Spawn::create(part, part).get());
+    EXPECT_TRUE(s.h.logContains("Spawn: its MoveBy is listed in it twice"));
+    s.h.advance(0.3);
+    EXPECT_FLOAT_EQ(s.node->getPositionX(), 20) << "each entry moves the node once";
+}
+
+TEST(SharedAction, APartRunningOnANodeIsClonedForTheComposite) {
+    Stage s;
+    auto b = Node::create();
+    s.scene->addChild(b);
+    auto move = MoveBy::create(0.3f, {100, 0});
+    s.node->runAction(move.get());
+    s.h.clearLog();
+    b->runAction(Sequence::create(move, DelayTime::create(0.1f)).get());
+    EXPECT_TRUE(s.h.logContains("MoveBy already runs on a node"));
+    s.h.advance(0.5);
+    EXPECT_FLOAT_EQ(s.node->getPositionX(), 100);
+    EXPECT_FLOAT_EQ(b->getPositionX(), 100);
+}
