@@ -129,17 +129,28 @@ void MapFrame::readLayout() {
                 file.error.c_str());
         return;
     }
+    // A root of another kind holds none of the groups: said in one line, not one per group.
+    if (!file.value.isDict()) {
+        px::log(
+            "%s: layout '%s' not read: its root is a%s %s, not a dictionary; the map shows no "
+            "items",
+            data_.name, path.c_str(), file.value.isArray() || file.value.isInteger() ? "n" : "",
+            file.value.typeName());
+        return;
+    }
     const px::ValueMap& root = file.value.asDict();
     auto& frames = px::SpriteFrameCache::current();
     std::set<int> reported;  // tags of items already named in a log line
-    bool missingGroup = false;
     std::vector<int> required;
+    // The groups that are missing or not lists, named together in one line.
+    std::string missingGroups;
+    int missingCount = 0;
     for (const LayoutGroup& group : data_.groups) {
         const px::Value* list = root.find(group.name);
         if (!list || !list->isArray()) {
-            missingGroup = true;
-            px::log("%s: layout '%s' has no group \"%s\"; the map goes on without it", data_.name,
-                    path.c_str(), group.name);
+            ++missingCount;
+            missingGroups +=
+                std::string(missingGroups.empty() ? "" : ", ") + "\"" + group.name + "\"";
             continue;
         }
         required.insert(required.end(), group.tags.begin(), group.tags.end());
@@ -190,8 +201,12 @@ void MapFrame::readLayout() {
             content()->addChild(sprite, values[3], tag);
         }
     }
+    if (missingCount > 0)
+        px::log("%s: layout '%s' has no group%s %s; the map goes on without %s", data_.name,
+                path.c_str(), missingCount > 1 ? "s" : "", missingGroups.c_str(),
+                missingCount > 1 ? "them" : "it");
     // A missing group was reported already; tags that may sit in any group are then unknown.
-    if (!missingGroup)
+    if (missingCount == 0)
         required.insert(required.end(), data_.requiredTags.begin(), data_.requiredTags.end());
     std::string absent;
     for (int tag : required)
