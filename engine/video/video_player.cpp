@@ -319,6 +319,24 @@ bool isReady(const std::future<PreparedSound>& f) {
 
 }  // namespace
 
+// Where the container's index places data past the end of the file (a clip cut short, which
+// would otherwise play up to the cut and stop as if it had ended): the reason, or "".
+static std::string cutShort(AVFormatContext* fmt) {
+    const int64_t size = fmt->pb ? avio_size(fmt->pb) : -1;
+    if (size <= 0) return {};
+    int64_t end = 0;
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+        AVStream* st = fmt->streams[i];
+        const int n = avformat_index_get_entries_count(st);
+        for (int k = 0; k < n; ++k)
+            if (const AVIndexEntry* e = avformat_index_get_entry(st, k))
+                end = std::max(end, e->pos + int64_t(e->size));
+    }
+    if (end <= size) return {};
+    return "the file is cut short: " + std::to_string(size) + " bytes of the " +
+           std::to_string(end) + " its index names";
+}
+
 // Opens a file and decodes its first picture; touches nothing of the node or the engine.
 // The container's header: the streams, the clip's length and the picture size, without
 // decoding anything (cheap enough for the game-loop thread).
@@ -473,6 +491,7 @@ void VideoPlayer::setFileName(const std::string& path) {
     closeMedia();
     fileName_ = path;
     hostFile_.clear();
+    cutReported_ = false;
     state_ = State::Idle;
     position_ = 0;
 }
@@ -523,6 +542,10 @@ bool VideoPlayer::startOpening() {
     if (!m) {
         fail(error);
         return false;
+    }
+    if (std::string cut = cutShort(m->fmt.get()); !cut.empty() && !cutReported_) {
+        cutReported_ = true;
+        log("video: '%s' plays only up to where %s", fileName_.c_str(), cut.c_str());
     }
     Size content = getContentSize();
     if (content.width <= 0 && content.height <= 0 && w > 0 && h > 0)

@@ -116,6 +116,7 @@ class VideoPlayer : public Sprite {
     double position_ = 0;
     double duration_ = 0;
     std::string hostFile_;
+    bool cutReported_ = false;  // the file's cut was logged; not again at each play
     bool keepAspect_ = true;
     EventListener listener_;
     std::vector<VideoEvent> pending_;

@@ -112,6 +112,15 @@ std::string SdlAudio::driverName() const {
     return d ? d : "";
 }
 
+// A cut file plays up to the cut and stops as if it had ended: said once, and it plays on.
+void SdlAudio::reportCut(const char* what, const std::string& path, const std::string& file) {
+    if (cutReported_.count(path)) return;
+    const std::string cut = mp3CutShort(file);
+    if (cut.empty()) return;
+    cutReported_.insert(path);
+    log("audio: %s '%s' plays only up to where %s", what, path.c_str(), cut.c_str());
+}
+
 // --- music -------------------------------------------------------------------------------
 
 void SdlAudio::playBackgroundMusic(const std::string& path, bool loop) {
@@ -133,6 +142,7 @@ void SdlAudio::playBackgroundMusic(const std::string& path, bool loop) {
             return;
         }
         musicPath_ = path;
+        reportCut("music", path, file);
     }
     Mix_VolumeMusic(mixerVolume(musicVolume_));
     if (Mix_PlayMusic(music_, loop ? -1 : 0) != 0) {
@@ -209,6 +219,7 @@ Mix_Chunk* SdlAudio::loadChunk(const std::string& path) {
         unplayable_[path] = "no audio in the file";
         return nullptr;
     }
+    reportCut("sound", path, file);
     chunks_.emplace(path, Cached{chunk, ++useCounter_});
     cachedBytes_ += chunk->alen;
     trimCache(chunk);

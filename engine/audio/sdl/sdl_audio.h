@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/audio/audio.h"
@@ -148,6 +149,9 @@ class SdlAudio : public AudioPlayer, public AudioEngine2 {
     std::unordered_map<std::string, Cached> chunks_;
     // Sounds that could not be loaded, with the reason; not read again until unloaded.
     std::unordered_map<std::string, std::string> unplayable_;
+    // Files that play only up to a cut, each said once in the log.
+    std::unordered_set<std::string> cutReported_;
+    void reportCut(const char* what, const std::string& path, const std::string& file);
     size_t cachedBytes_ = 0;
     size_t cacheLimit_ = size_t(64) << 20;
     uint64_t useCounter_ = 0;

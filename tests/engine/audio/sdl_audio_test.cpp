@@ -2,6 +2,8 @@
 // channels, no sound device needed.
 #include "engine/audio/sdl/sdl_audio.h"
 
+#include "engine/audio/sdl/media_file.h"
+
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
@@ -174,6 +176,44 @@ TEST_F(SdlAudioTest, BadFilesFailWithOneLogLineEach) {
     EXPECT_EQ(audio_->cachedEffectCount(), 0u) << "failures are not cached";
     // The backend still works afterwards.
     EXPECT_NE(audio_->playEffect("tone.mp3", true), 0u);
+}
+
+// An mp3 cut short decodes up to the cut with no error from the mixer: the backend tells it
+// from a whole file by its frames and its frame-count header, and says so once.
+TEST_F(SdlAudioTest, ACutSoundPlaysUpToTheCutAndIsNamedOnce) {
+    const std::string whole = test::headOf(test::fixtureDir() / "tone.mp3", size_t(1) << 20);
+    ASSERT_GT(whole.size(), 2000u);
+    const size_t lastFrame = whole.rfind("\xff\xfb");
+    ASSERT_NE(lastFrame, std::string::npos);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"whole.mp3", whole, false},
+        {"with-v1-tag.mp3", whole + "TAG" + std::string(125, ' '), false},
+        {"cut-in-a-frame.mp3", whole.substr(0, whole.size() * 3 / 5), true},
+        {"cut-at-a-frame.mp3", whole.substr(0, lastFrame), true},
+        {"cut-in-a-header.mp3", whole.substr(0, lastFrame + 2), true},
+        {"not-mpeg.mp3", std::string(4000, 'x'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = test::writeFile(c.name, c.bytes);
+        EXPECT_EQ(mp3CutShort(file.string()).empty(), !c.cut) << mp3CutShort(file.string());
+        if (!c.cut) continue;
+        lines_.clear();
+        EXPECT_NE(audio_->playEffect(c.name), 0u) << "a cut sound still plays";
+        audio_->unloadEffect(c.name);
+        EXPECT_NE(audio_->playEffect(c.name), 0u);
+        audio_->playBackgroundMusic(c.name, false);
+        EXPECT_TRUE(audio_->isBackgroundMusicPlaying());
+        audio_->stopBackgroundMusic(true);
+        EXPECT_EQ(lines_.size(), 1u) << "said once, not at every load";
+        EXPECT_EQ(linesWith(std::string("'") + c.name + "' plays only up to where the file is cut"),
+                  1);
+    }
 }
 
 // A bad sound is read once: later plays answer from what the first one found (the mixer's
