@@ -50,6 +50,8 @@ struct Row {
     const char* nameInside = nullptr;
     // What the log line names when it is not the file (a frame name).
     const char* logName = nullptr;
+    // Lines naming the file for one damaged case: one, unless one damage is several faults.
+    size_t maxLines = 1;
 };
 
 const Row kRows[] = {
@@ -71,8 +73,10 @@ const Row kRows[] = {
      Reach::WinShadow},
     {"card list", "res/game_card/image/cardList.plist", Content::Plist, "PopcornScene",
      Reach::OpenAlbumAndTapACard},
+    // The wrong shape gives the wrong count of entries and entries of the wrong kind: the scene
+    // names each kind of fault in its own line.
     {"jigsaw layout", "res/game_jigsaw/image/pintu1.plist", Content::Plist, "JigsawScene",
-     Reach::Build},
+     Reach::Build, nullptr, nullptr, 2},
     {"skeletal file", "res/game_popcorn/image/xiaoshoutishi.ExportJson", Content::Json,
      "PopcornScene", Reach::Build, "xiaoshoutishi_parts/ring.png"},
     {"particle file", "res/game_shadow/image/yingziduishang.plist", Content::Plist, "ShadowScene",
@@ -111,12 +115,6 @@ fs::path overlay(const fs::path& pack, const fs::path& root, const std::string& 
 // The damaged content, or nullopt when the form does not apply to the row.
 std::optional<std::string> damage(const Row& row, Form form, const std::string& good) {
     if (row.logName && form != Form::WrongType) return std::nullopt;
-    // A clip or a sound cut in half still opens (a clip's index is at the front, an mp3 is a
-    // run of frames) and plays up to the cut without a word; the players do not yet tell a
-    // cut file from its natural end.
-    if (form == Form::Truncated &&
-        (std::string(row.kind) == "video" || std::string(row.kind) == "sound"))
-        return std::nullopt;
     const std::string escape = "../../../../../../etc/hostname";
     switch (form) {
         case Form::Missing:
@@ -280,6 +278,13 @@ TEST_P(ReliabilityBadAssets, IsNamedInTheLogAndTheSceneGoesOnAndCanBeLeft) {
         // One line for each fault, said once: never the same line again (every frame, say).
         EXPECT_EQ(distinct.size(), naming) << "a line about " << base << " repeats:\n" << all;
         EXPECT_GE(naming, 1u) << "no log line names " << base << "; the log:\n" << all;
+        EXPECT_LE(naming, row.maxLines) << "one fault, too many lines about " << base << ":\n"
+                                        << all;
+        // A cut clip or sound plays up to the cut; the line says it is cut.
+        const bool media = std::string(row.kind) == "video" || std::string(row.kind) == "sound";
+        if (form == Form::Truncated && media) {
+            EXPECT_NE(all.find("cut short"), std::string::npos) << all;
+        }
         // The back button (pressed image at (100, H - 80)) leaves the scene; an open album
         // is closed by its own back button first.
         h->clearLog();
