@@ -5,7 +5,6 @@
 #include "engine/core/view.h"
 #include "engine/director/director.h"
 #include "engine/platform/log.h"
-#include "engine/resources/sprite_frame_cache.h"
 #include "engine/resources/texture_cache.h"
 
 #include "maps/map_scene1.h"
@@ -20,17 +19,10 @@ px::RefPtr<px::Scene> LoadingLayer::createScene(SCENE_VALUE target) {
     return scene;
 }
 
-LoadingLayer::~LoadingLayer() {
-    px::SpriteFrameCache::current().removeSpriteFramesFromFile(kAtlas);
-    // The loading sprite still holds its picture until the children go; let them go first
-    // so the atlas texture is free to be dropped.
-    removeAllChildren();
-    prefetched_.clear();  // the map holds what it took; the rest goes now
-    px::TextureCache::current().removeUnusedTextures();
-}
+LoadingLayer::~LoadingLayer() = default;
 
 void LoadingLayer::build(SCENE_VALUE t) {
-    px::SpriteFrameCache::current().addSpriteFramesWithFile(kAtlas);
+    assets_.addAtlas(kAtlas);
     addChild(px::LayerColor::create({255, 255, 255, 255}).get(), kBackgroundZ, kBackgroundTag);
     target = t;
     // The map's own pictures and those all maps share decode on worker threads while this

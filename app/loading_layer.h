@@ -4,6 +4,7 @@
 #include <vector>
 #include "app/global.h"
 
+#include "engine/animation/scene_assets.h"
 #include "engine/core/sprite.h"
 
 class LoadingLayer : public px::Layer {
@@ -19,7 +20,8 @@ class LoadingLayer : public px::Layer {
     static px::RefPtr<px::Scene> createScene(SCENE_VALUE target);
 
     LoadingLayer() = default;
-    // Removes the loading frames from the sprite-frame cache.
+    // Lets go of the pictures decoded ahead that the map did not take; the loading frames
+    // then leave the sprite-frame cache with the scene's assets.
     ~LoadingLayer() override;
 
     // Makes the target map's scene and replaces the running scene with it.
@@ -30,6 +32,9 @@ class LoadingLayer : public px::Layer {
     void build(SCENE_VALUE t);
 
     SCENE_VALUE target = SCENE_MAP1;
+    // The loading atlas; released after prefetched_ (declared later, destroyed first), so the
+    // sweep of unused textures also drops the pictures the map did not take.
+    px::SceneAssets assets_{this};
     // The map's pictures decoding ahead, held until the map has taken them.
     std::vector<px::RefPtr<px::Texture>> prefetched_;
 };

@@ -2,8 +2,6 @@
 
 #include "engine/actions/actions.h"
 #include "engine/director/director.h"
-#include "engine/resources/sprite_frame_cache.h"
-#include "engine/resources/texture_cache.h"
 #include "engine/widgets/menu.h"
 #include "navigation/main_scene.h"
 
@@ -21,19 +19,12 @@ px::RefPtr<ParentCenter> ParentCenter::create() {
     return layer;
 }
 
-ParentCenter::~ParentCenter() {
-    // The children go first so that their textures are unused when the cache is swept.
-    removeAllChildren();
-    px::SpriteFrameCache::current().removeSpriteFramesFromFile(kAtlas);
-    px::TextureCache::current().removeUnusedTextures();
-}
-
 bool ParentCenter::init() {
     auto* director = px::Director::getInstance();
     const px::Size visible = director->getVisibleSize();
     const float fit = director->screenFitFactor();
 
-    px::SpriteFrameCache::current().addSpriteFramesWithFile(kAtlas);
+    assets_.addAtlas(kAtlas);
 
     auto background = px::Sprite::create(kDir + "BG.png");
     background->setPosition(visible.width / 2, visible.height / 2);

@@ -3,12 +3,12 @@
 #pragma once
 #include <string>
 
+#include "engine/animation/scene_assets.h"
 #include "engine/core/sprite.h"
 
 class ParentCenter : public px::Layer {
   public:
     static px::RefPtr<ParentCenter> create();
-    ~ParentCenter() override;
     std::string typeName() const override { return "ParentCenter"; }
 
     void MenuCallback(px::Ref* sender);
@@ -20,4 +20,7 @@ class ParentCenter : public px::Layer {
 
   private:
     bool init();
+
+    // The mascot's atlas: its frames and every texture left unused go when the page dies.
+    px::SceneAssets assets_{this};
 };
