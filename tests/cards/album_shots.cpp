@@ -2,7 +2,6 @@
 // card in Chinese and in English, at 4:3, 3:2 and 16:9. Needs EGL's surfaceless platform.
 //   cards_album_shots ASSET_PACK OUT_DIR
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -11,14 +10,12 @@
 #include "cards/card_store.h"
 #include "engine/animation/scene_assets.h"
 #include "engine/harness/harness.h"
-#include "engine/render/egl_surfaceless_context.h"
-#include "engine/render/gles_renderer.h"
-#include "engine/render/screenshot.h"
 #include "engine/resources/file_system.h"
 #include "engine/resources/sprite_frame_cache.h"
 #include "engine/resources/texture_cache.h"
 #include "engine/widgets/widget_scroll_view.h"
 #include "maps/map_layer.h"
+#include "tests/shots/shooter.h"
 
 namespace {
 
@@ -33,23 +30,6 @@ class Opener : public MapLayer {
     px::SceneAssets assets{this};
 };
 
-struct Shooter {
-    px::GlesRenderer& renderer;
-    std::string dir;
-    int failures = 0;
-
-    void shot(px::Harness& h, int w, int hgt, const std::string& name) {
-        std::string error;
-        std::string file = dir + "/" + name + ".png";
-        if (!px::writeScreenshot(renderer, *h.scene(), w, hgt, file, &error)) {
-            std::fprintf(stderr, "cards_album_shots: %s: %s\n", name.c_str(), error.c_str());
-            ++failures;
-        } else {
-            std::printf("%s\n", file.c_str());
-        }
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,20 +37,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s ASSET_PACK OUT_DIR\n", argv[0]);
         return 2;
     }
-    std::filesystem::create_directories(argv[2]);
-    std::string error;
-    auto context = px::EglSurfacelessContext::create(&error);
-    if (!context) {
-        std::fprintf(stderr, "cards_album_shots: %s\n", error.c_str());
-        return 1;
-    }
-    px::GlesRenderer renderer;
-    if (!renderer.ok()) {
-        std::fprintf(stderr, "cards_album_shots: %s\n", renderer.error().c_str());
-        return 1;
-    }
+    px::shots::Shooter shooter("cards_album_shots", argv[2]);
+    if (!px::shots::ready(shooter, "cards_album_shots")) return 1;
     px::FileSystem::setAssetRoot(argv[1]);
-    Shooter shooter{renderer, argv[2]};
+    auto shot = [&](px::Harness& h, int w, int hgt, const std::string& name) {
+        shooter.shot(*h.scene(), w, hgt, name);
+    };
 
     struct Aspect {
         const char* name;
@@ -99,7 +71,7 @@ int main(int argc, char** argv) {
                 auto album = CardListScene::createLayer(1);
                 opener->addChild(album.get(), CardListScene::kZ, CardListScene::kTag);
                 h.frames(2);
-                shooter.shot(h, a.w, a.h, std::string(a.name) + "-dark");
+                shot(h, a.w, a.h, std::string(a.name) + "-dark");
                 album->removeFromParent();
             }
             for (int n : {1, 3, 5, 6, 10, 13, 20}) cards::collectCard(n);
@@ -107,19 +79,19 @@ int main(int argc, char** argv) {
             opener->addChild(album.get(), CardListScene::kZ, CardListScene::kTag);
             h.frames(2);
             if (language == AUDIO_CHINESE) {
-                shooter.shot(h, a.w, a.h, std::string(a.name) + "-some-bright");
+                shot(h, a.w, a.h, std::string(a.name) + "-some-bright");
                 // Scrolled to the last rows.
                 album->cardScroll->jumpToBottom();
                 h.frames(1);
-                shooter.shot(h, a.w, a.h, std::string(a.name) + "-some-bright-bottom");
+                shot(h, a.w, a.h, std::string(a.name) + "-some-bright-bottom");
                 album->cardScroll->jumpToTop();
                 h.frames(1);
             }
             px::Node* card = album->cardScroll->getInnerContainer()->getChildByTag(5);
             h.tap(album->cardScroll->getInnerContainer()->convertToWorldSpace(card->getPosition()));
             h.advance(1.0);
-            shooter.shot(h, a.w, a.h, base + "-enlarged");
+            shot(h, a.w, a.h, base + "-enlarged");
         }
     }
-    return shooter.failures == 0 ? 0 : 1;
+    return shooter.failures() == 0 ? 0 : 1;
 }

@@ -6,12 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/render/egl_surfaceless_context.h"
-#include "engine/render/gles_renderer.h"
-#include "engine/render/screenshot.h"
 #include "engine/resources/file_system.h"
 #include "games/popcorn_scene.h"
 #include "tests/navigation/game_fixture.h"
+#include "tests/shots/shooter.h"
 
 namespace pebblox_test {
 namespace {
@@ -21,18 +19,13 @@ namespace fs = std::filesystem;
 class PopcornShots : public GameTest {};
 
 TEST_F(PopcornShots, DISABLED_PlayFinaleAndReward) {
-    const char* build = std::getenv("PEBBLOX_BUILD_DIR");
-    fs::path pack = (build ? fs::path(build) : fs::current_path()) / "assets";
+    const fs::path pack = px::shots::buildPack();
     if (!fs::exists(pack / "res")) GTEST_SKIP() << "no asset pack in " << pack;
     px::FileSystem::setAssetRoot(pack.string());
     const char* env = std::getenv("PEBBLOX_SHOTS_DIR");
-    const fs::path dir = env ? env : "/tmp/shots/popcorn";
-    fs::create_directories(dir);
-    std::string error;
-    auto context = px::EglSurfacelessContext::create(&error);
-    if (!context) GTEST_SKIP() << error;
-    px::GlesRenderer renderer;
-    ASSERT_TRUE(renderer.ok()) << renderer.error();
+    px::shots::Shooter shooter("PopcornShots", env ? env : "/tmp/shots/popcorn");
+    if (!shooter.hasContext()) GTEST_SKIP() << shooter.error();
+    ASSERT_TRUE(shooter.ok()) << shooter.error();
 
     struct Frame {
         const char* name;
@@ -47,9 +40,7 @@ TEST_F(PopcornShots, DISABLED_PlayFinaleAndReward) {
         start(PopcornScene::createScene());
         auto* game = layerAs<PopcornScene>();
         auto shot = [&](const std::string& step) {
-            const std::string file = (dir / (std::string(f.name) + "-" + step + ".png")).string();
-            EXPECT_TRUE(px::writeScreenshot(renderer, *h->scene(), f.w, f.h, file, &error))
-                << error;
+            EXPECT_TRUE(shooter.shot(*h->scene(), f.w, f.h, std::string(f.name) + "-" + step));
         };
         h->advance(0.5);
         shot("1-intro");

@@ -3,27 +3,19 @@
 // Disabled in the test run; take them from the build directory with
 //   PEBBLOX_SHOTS_DIR=/tmp/shots/shadow tests/games_tests --gtest_also_run_disabled_tests
 //       --gtest_filter='*ShadowShots*'
-#include "engine/render/egl_surfaceless_context.h"
-#include "engine/render/gles_renderer.h"
-#include "engine/render/screenshot.h"
 #include "tests/games/shadow_fixture.h"
+#include "tests/shots/shooter.h"
 
 namespace pebblox_test {
 namespace {
-
-namespace fs = std::filesystem;
 
 class ShadowShots : public ShadowTest {};
 
 TEST_F(ShadowShots, DISABLED_ThemesAndReward) {
     const char* env = std::getenv("PEBBLOX_SHOTS_DIR");
-    const fs::path dir = env ? env : "/tmp/shots/shadow";
-    fs::create_directories(dir);
-    std::string error;
-    auto context = px::EglSurfacelessContext::create(&error);
-    if (!context) GTEST_SKIP() << error;
-    px::GlesRenderer renderer;
-    ASSERT_TRUE(renderer.ok()) << renderer.error();
+    px::shots::Shooter shooter("ShadowShots", env ? env : "/tmp/shots/shadow");
+    if (!shooter.hasContext()) GTEST_SKIP() << shooter.error();
+    ASSERT_TRUE(shooter.ok()) << shooter.error();
 
     struct Frame {
         const char* name;
@@ -35,9 +27,7 @@ TEST_F(ShadowShots, DISABLED_ThemesAndReward) {
         h.reset();
         Global::resetForNewProcess();
         auto shot = [&](const std::string& step) {
-            const std::string file = (dir / (std::string(f.name) + "-" + step + ".png")).string();
-            EXPECT_TRUE(px::writeScreenshot(renderer, *h->scene(), f.w, f.ht, file, &error))
-                << error;
+            EXPECT_TRUE(shooter.shot(*h->scene(), f.w, f.ht, std::string(f.name) + "-" + step));
         };
         if (f.everyStep) {
             // Three themes: at the start, with a piece being dragged, with a piece placed.

@@ -3,39 +3,26 @@
 // Needs EGL's surfaceless platform.
 //   maps_shots ASSET_PACK OUT_DIR
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "app/global.h"
 #include "engine/harness/harness.h"
-#include "engine/render/egl_surfaceless_context.h"
-#include "engine/render/gles_renderer.h"
-#include "engine/render/screenshot.h"
 #include "engine/resources/file_system.h"
 #include "engine/widgets/scroll_view.h"
 #include "maps/map_scene1.h"
 #include "maps/map_scene2.h"
 #include "maps/map_scene3.h"
+#include "tests/shots/shooter.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s ASSET_PACK OUT_DIR\n", argv[0]);
         return 2;
     }
-    std::filesystem::create_directories(argv[2]);
-    std::string error;
-    auto context = px::EglSurfacelessContext::create(&error);
-    if (!context) {
-        std::fprintf(stderr, "maps_shots: %s\n", error.c_str());
-        return 1;
-    }
-    px::GlesRenderer renderer;
-    if (!renderer.ok()) {
-        std::fprintf(stderr, "maps_shots: %s\n", renderer.error().c_str());
-        return 1;
-    }
+    px::shots::Shooter shooter("maps_shots", argv[2]);
+    if (!px::shots::ready(shooter, "maps_shots")) return 1;
     px::FileSystem::setAssetRoot(argv[1]);
     int failures = 0;
 
@@ -70,14 +57,7 @@ int main(int argc, char** argv) {
                 continue;
             }
             auto shot = [&](const std::string& what) {
-                std::string file =
-                    std::string(argv[2]) + "/" + m.name + "-" + what + "-" + a.name + ".png";
-                if (!px::writeScreenshot(renderer, *h.scene(), a.w, a.h, file, &error)) {
-                    std::fprintf(stderr, "maps_shots: %s: %s\n", file.c_str(), error.c_str());
-                    ++failures;
-                } else {
-                    std::printf("%s\n", file.c_str());
-                }
+                shooter.shot(*h.scene(), a.w, a.h, std::string(m.name) + "-" + what + "-" + a.name);
             };
             const float far = map->scrollView->minContainerOffset().x;
             shot("left");
@@ -100,5 +80,5 @@ int main(int argc, char** argv) {
             }
         }
     }
-    return failures ? 1 : 0;
+    return failures + shooter.failures() ? 1 : 0;
 }
