@@ -17,7 +17,8 @@ namespace px {
 namespace {
 
 // A 64x48 test picture that changes every frame (10 frames a second) with a sine tone.
-std::filesystem::path makeClip(const std::string& name, double seconds, bool sound) {
+std::filesystem::path makeClip(const std::string& name, double seconds, bool sound,
+                               bool indexFirst = false) {
     std::vector<std::string> args = {
         "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=" + std::to_string(seconds)};
     if (sound) {
@@ -26,6 +27,7 @@ std::filesystem::path makeClip(const std::string& name, double seconds, bool sou
                      "-c:a", "aac"});
     }
     args.insert(args.end(), {"-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", "ultrafast"});
+    if (indexFirst) args.insert(args.end(), {"-movflags", "+faststart"});
     return test::makeMedia(name, args);
 }
 
@@ -54,6 +56,11 @@ class VideoPlayerTest : public ::testing::Test {
         test::writeFile("garbage.mp4", std::string(4000, '\x5a'));
         // The start of the file: the index at its end is missing.
         test::writeFile("truncated.mp4", test::headOf(clip, 1500));
+        // The index first, as the game's clips have it: cut in half, the file still opens.
+        auto front = makeClip("index-first.mp4", 1.0, true, true);
+        ASSERT_FALSE(front.empty());
+        test::writeFile("cut.mp4",
+                        test::headOf(front, size_t(std::filesystem::file_size(front) / 2)));
     }
 
     void SetUp() override {
@@ -276,6 +283,29 @@ TEST_F(VideoPlayerTest, FilesThatCannotPlayReportCompletedOnTheNextFrame) {
         RecordingRenderer r;
         v->draw(r, Affine::identity(), 255);
         EXPECT_TRUE(r.quads.empty());
+        v->removeFromParent();
+    }
+}
+
+// A clip cut short after its index opens and plays up to the cut, as if it ended there: the
+// log says so once, however often it plays; a whole clip says nothing.
+TEST_F(VideoPlayerTest, ACutClipPlaysUpToTheCutAndIsNamedOnce) {
+    struct Case {
+        const char* path;
+        bool cut;
+    };
+    for (Case c : {Case{"cut.mp4", true}, Case{"index-first.mp4", false}}) {
+        SCOPED_TRACE(c.path);
+        heard_.clear();
+        h_->clearLog();
+        auto v = addPlayer(c.path);
+        for (int play = 0; play < 2; ++play) {
+            v->play();
+            ASSERT_GT(stepUntilCompleted(), 0);
+        }
+        EXPECT_EQ(count(E::PLAYING), 2u) << "the cut clip still plays";
+        EXPECT_EQ(logLinesWith("cut short"), c.cut ? 1 : 0);
+        EXPECT_EQ(logLinesWith(std::string("'") + c.path + "'"), c.cut ? 1 : 0);
         v->removeFromParent();
     }
 }
