@@ -25,6 +25,7 @@
 #include "engine/render/sdl_gl_context.h"
 #include "engine/resources/image.h"
 #include "engine/text/label.h"
+#include "hosts/desktop/frame_pacer.h"
 #include "hosts/desktop/grownup_gate.h"
 #include "hosts/desktop/host_screens.h"
 #include "hosts/desktop/session.h"
@@ -129,13 +130,10 @@ Viewport fitAspect(int dw, int dh, float aspect) {
     return v;
 }
 
-// Real time into the game's fixed 1/60 s frames, so that a recorded session replays frame for
-// frame. A frame that came a little late is caught up (two steps at most); after a stall the
-// game takes one step and drops the time it lost, so a hitch shows as one slow frame and
-// never as a jump of several steps at once.
+// Real time into the game's fixed 1/60 s frames (framesDue), so that a recorded session replays
+// frame for frame.
 class FramePacer {
   public:
-    static constexpr int kMaxCatchUp = 2;
     void frameStarts() { frameStart_ = Clock::now(); }
     // The frames due since the last call.
     int due() {
@@ -143,20 +141,6 @@ class FramePacer {
         float dt = std::chrono::duration<float>(t - last_).count();
         last_ = t;
         return framesDue(pending_, dt);
-    }
-    // The steps for `dt` seconds more of real time, `pending` carrying what is not stepped yet.
-    static int framesDue(float& pending, float dt) {
-        pending += std::max(0.0f, std::min(dt, 0.1f));
-        if (pending >= Session::kFrame * (kMaxCatchUp + 0.5f)) {
-            pending = 0;  // a stall: one step, the lost time is not made up
-            return 1;
-        }
-        int steps = 0;
-        while (pending >= Session::kFrame * 0.999f && steps < kMaxCatchUp) {
-            pending -= Session::kFrame;
-            ++steps;
-        }
-        return steps;
     }
     // Without vsync the loop keeps to 60 frames a second by sleeping out the frame.
     void sleepOut(bool vsync) const {
