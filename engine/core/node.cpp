@@ -151,10 +151,6 @@ void Node::setLocalZOrder(int z) {
 
 // --- properties -----------------------------------------------------------------------------
 
-void Node::setPosition(Vec2 p) {
-    position_ = p;
-    transformDirty_ = true;
-}
 void Node::setAnchorPoint(Vec2 a) {
     anchor_ = a;
     transformDirty_ = true;
@@ -170,30 +166,32 @@ void Node::setContentSize(Size s) {
 void Node::setScale(float sx, float sy) {
     scaleX_ = sx;
     scaleY_ = sy;
-    transformDirty_ = true;
+    transformDirty_ = linearDirty_ = true;
 }
 void Node::setRotation(float deg) {
     rotation_ = deg;
-    transformDirty_ = true;
+    transformDirty_ = linearDirty_ = true;
 }
 
 // --- geometry -------------------------------------------------------------------------------
 
 Affine Node::nodeToParentTransform() const {
     if (!transformDirty_) return transform_;
-    double rad = double(rotation_) * M_PI / 180.0;
-    float cs = float(std::cos(rad)), sn = float(std::sin(rad));
-    Affine t;
-    // Clockwise rotation in a y-up space, after the per-axis scale.
-    t.a = scaleX_ * cs;
-    t.b = -scaleX_ * sn;
-    t.c = scaleY_ * sn;
-    t.d = scaleY_ * cs;
+    Affine& t = transform_;
+    if (linearDirty_) {
+        double rad = double(rotation_) * M_PI / 180.0;
+        float cs = float(std::cos(rad)), sn = float(std::sin(rad));
+        // Clockwise rotation in a y-up space, after the per-axis scale.
+        t.a = scaleX_ * cs;
+        t.b = -scaleX_ * sn;
+        t.c = scaleY_ * sn;
+        t.d = scaleY_ * cs;
+        linearDirty_ = false;
+    }
     float ax = ignoreAnchor_ ? 0 : anchor_.x * contentSize_.width;
     float ay = ignoreAnchor_ ? 0 : anchor_.y * contentSize_.height;
     t.tx = position_.x - (t.a * ax + t.c * ay);
     t.ty = position_.y - (t.b * ax + t.d * ay);
-    transform_ = t;
     transformDirty_ = false;
     return t;
 }
@@ -467,18 +465,34 @@ void Node::removeAllListeners() {
 
 // --- drawing --------------------------------------------------------------------------------
 
+namespace {
+// Asks for the next sibling's memory while this one draws: in a large flat layer each node is
+// otherwise a run of cache misses (a node and its picture's fields span several lines).
+constexpr size_t kAhead = 4;
+inline void prefetchNode(const Node* next) {
+    const char* p = reinterpret_cast<const char*>(next);
+    for (int line = 0; line < 6; ++line) __builtin_prefetch(p + line * 64);
+}
+}  // namespace
+
 void Node::visit(Renderer& r, const Affine& parentWorld, uint8_t parentOpacity) {
     if (!visible_) return;
     Affine world = parentWorld * nodeToParentTransform();
     uint8_t shown = uint8_t((unsigned(opacity_) * parentOpacity + 127) / 255);
     uint8_t toChildren = cascadeOpacity_ ? shown : parentOpacity;
     sortChildrenIfNeeded();
+    const size_t n = children_.size();
+    const RefPtr<Node>* kids = children_.data();
     size_t i = 0;
-    // Children are held while drawing: a draw never mutates the tree, but stay safe.
-    for (; i < children_.size() && children_[i]->z_ < 0; ++i)
-        children_[i]->visit(r, world, toChildren);
+    for (; i < n && kids[i]->z_ < 0; ++i) {
+        if (i + kAhead < n) prefetchNode(kids[i + kAhead].get());
+        kids[i]->visit(r, world, toChildren);
+    }
     draw(r, world, shown);
-    for (; i < children_.size(); ++i) children_[i]->visit(r, world, toChildren);
+    for (; i < n; ++i) {
+        if (i + kAhead < n) prefetchNode(kids[i + kAhead].get());
+        kids[i]->visit(r, world, toChildren);
+    }
 }
 
 void Node::draw(Renderer&, const Affine&, uint8_t) {}

@@ -57,7 +57,11 @@ class Node : public Ref {
     void setLocalZOrder(int z);
 
     Vec2 getPosition() const { return position_; }
-    void setPosition(Vec2 p);
+    // Moving a node keeps its cached rotation and scale: only the translation is made again.
+    void setPosition(Vec2 p) {
+        position_ = p;
+        transformDirty_ = true;
+    }
     void setPosition(float x, float y) { setPosition({x, y}); }
     float getPositionX() const { return position_.x; }
     float getPositionY() const { return position_.y; }
@@ -165,7 +169,7 @@ class Node : public Ref {
   protected:
     friend class WalkScope;
     void sortChildrenIfNeeded() const;
-    void markTransformDirty() { transformDirty_ = true; }
+    void markTransformDirty() { transformDirty_ = linearDirty_ = true; }
 
   private:
     struct Scheduled {
@@ -184,27 +188,33 @@ class Node : public Ref {
     // Applies them: joining actions and schedules join, stopped ones leave their lists.
     void applyDeferred();
 
+    // What the drawing walk reads comes first, together, so that a node costs it few cache
+    // lines; the rest follows.
     Node* parent_ = nullptr;
     mutable std::vector<RefPtr<Node>> children_;
-    mutable bool childrenDirty_ = false;
-    int tag_ = kNoTag;
-    std::string name_;
     int z_ = 0;
-    uint64_t arrival_ = 0;
-    Vec2 position_;
-    Vec2 anchor_;
-    bool ignoreAnchor_ = false;
-    Size contentSize_;
-    float scaleX_ = 1, scaleY_ = 1;
-    float rotation_ = 0;
+    mutable bool childrenDirty_ = false;
     bool visible_ = true;
     uint8_t opacity_ = 255;
     bool cascadeOpacity_ = false;
+    // The local transform is cached: transformDirty_ when any of its inputs changed,
+    // linearDirty_ (rotation and scale, the part that needs sine and cosine) only when those did.
+    mutable bool transformDirty_ = true;
+    mutable bool linearDirty_ = true;
+    bool ignoreAnchor_ = false;
     Color3B color_;
+    mutable Affine transform_;
+    Vec2 position_;
+    Vec2 anchor_;
+    Size contentSize_;
+    float scaleX_ = 1, scaleY_ = 1;
+    float rotation_ = 0;
+
+    int tag_ = kNoTag;
     bool running_ = false;
     bool paused_ = false;
-    mutable bool transformDirty_ = true;
-    mutable Affine transform_;
+    uint64_t arrival_ = 0;
+    std::string name_;
 
     // Both lists only grow during a walk (stopped entries stay until its end).
     std::vector<RefPtr<Action>> actions_;

@@ -170,9 +170,10 @@ void Sprite::draw(Renderer& r, const Affine& world, uint8_t opacity) {
     }
     float x0 = trimOffset_.x, y0 = trimOffset_.y;
     float x1 = x0 + drawnSize_.width, y1 = y0 + drawnSize_.height;
-    float tw = float(texture_->width()), th = float(texture_->height());
-    float u0 = tw > 0 ? rect_.minX() / tw : 0, u1 = tw > 0 ? rect_.maxX() / tw : 1;
-    float v0 = th > 0 ? rect_.minY() / th : 0, v1 = th > 0 ? rect_.maxY() / th : 1;
+    const int tw = texture_->width(), th = texture_->height();
+    const float iw = tw > 0 ? 1.0f / float(tw) : 0, ih = th > 0 ? 1.0f / float(th) : 0;
+    float u0 = tw > 0 ? rect_.minX() * iw : 0, u1 = tw > 0 ? rect_.maxX() * iw : 1;
+    float v0 = th > 0 ? rect_.minY() * ih : 0, v1 = th > 0 ? rect_.maxY() * ih : 1;
     if (flipX_) std::swap(u0, u1);
     if (flipY_) std::swap(v0, v1);
     Quad q;

@@ -74,13 +74,14 @@ class Sprite : public Node {
     void draw(Renderer& r, const Affine& world, uint8_t opacity) override;
 
   private:
-    RefPtr<Texture> texture_;
-    RefPtr<SpriteFrame> frame_;
-    Rect rect_;        // texture pixels
-    Vec2 trimOffset_;  // bottom-left of the drawn rectangle inside the content, y up
+    // What draw() reads first, together.
     Size drawnSize_;
+    Vec2 trimOffset_;  // bottom-left of the drawn rectangle inside the content, y up
+    Rect rect_;        // texture pixels
+    RefPtr<Texture> texture_;
     bool flipX_ = false, flipY_ = false;
     BlendMode blend_ = BlendMode::Alpha;
+    RefPtr<SpriteFrame> frame_;
 };
 
 }  // namespace px

@@ -212,6 +212,22 @@ void GlesRenderer::beginFrame(const FrameSetup& setup) {
                           reinterpret_cast<const void*>(offsetof(Vertex, r)));
 }
 
+inline void GlesRenderer::addQuad(const Quad& q, const Texture* t, int tile, const Vec2* uv) {
+    if (quadCount_ == kMaxQuadsPerFlush) flush();
+    if (batches_.empty() || batches_.back().texture != t || batches_.back().tile != tile ||
+        batches_.back().blend != q.blend) {
+        batches_.push_back({t, tile, q.blend, quadCount_, 0});
+    }
+    ++batches_.back().quadCount;
+    Vertex* v = &vertices_[size_t(quadCount_) * 4];
+    for (int i = 0; i < 4; ++i) {
+        v[i] = {q.pos[i].x, q.pos[i].y, uv[i].x,   uv[i].y,
+                q.color.r,  q.color.g,  q.color.b, q.color.a};
+    }
+    ++quadCount_;
+    ++quads_;
+}
+
 void GlesRenderer::submit(const Quad& q) {
     if (!inFrame_) return;
     const Texture* t = q.texture ? q.texture : white_.get();
@@ -235,22 +251,6 @@ void GlesRenderer::submit(const Quad& q) {
         return;
     }
     addQuad(q, t, -1, q.uv);
-}
-
-void GlesRenderer::addQuad(const Quad& q, const Texture* t, int tile, const Vec2* uv) {
-    if (quadCount_ == kMaxQuadsPerFlush) flush();
-    if (batches_.empty() || batches_.back().texture != t || batches_.back().tile != tile ||
-        batches_.back().blend != q.blend) {
-        batches_.push_back({t, tile, q.blend, quadCount_, 0});
-    }
-    ++batches_.back().quadCount;
-    Vertex* v = &vertices_[size_t(quadCount_) * 4];
-    for (int i = 0; i < 4; ++i) {
-        v[i] = {q.pos[i].x, q.pos[i].y, uv[i].x,   uv[i].y,
-                q.color.r,  q.color.g,  q.color.b, q.color.a};
-    }
-    ++quadCount_;
-    ++quads_;
 }
 
 void GlesRenderer::submitTiled(const Quad& q, const Texture* t) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/sprite.h"
@@ -113,6 +115,48 @@ TEST_P(CollapsedNode, ContainsNoWorldPoint) {
 
 INSTANTIATE_TEST_SUITE_P(Table, CollapsedNode,
                          ::testing::Values(Vec2{0, 0}, Vec2{0, 1}, Vec2{1, 0}));
+
+// The local transform is cached between changes: after each change, read in between, it must
+// equal the transform of a node built afresh with the same properties.
+TEST(NodeGeometry, CachedTransformFollowsEveryChange) {
+    using Change = void (*)(Node&);
+    const std::vector<std::pair<const char*, Change>> changes = {
+        {"size",
+         [](Node& n) {
+             n.setContentSize({120, 80});
+         }},
+        {"anchor",
+         [](Node& n) {
+             n.setAnchorPoint({0.5f, 0.25f});
+         }},
+        {"rotation", [](Node& n) { n.setRotation(30); }},
+        {"position", [](Node& n) { n.setPosition(40, -7); }},
+        {"scale", [](Node& n) { n.setScale(2, 0.5f); }},
+        {"position again", [](Node& n) { n.setPosition(-3, 11); }},
+        {"rotation again", [](Node& n) { n.setRotation(-135); }},
+        {"anchor ignored", [](Node& n) { n.setIgnoreAnchorPointForPosition(true); }},
+        {"size again",
+         [](Node& n) {
+             n.setContentSize({10, 300});
+         }},
+        {"anchor used", [](Node& n) { n.setIgnoreAnchorPointForPosition(false); }},
+        {"scale x", [](Node& n) { n.setScaleX(-1); }},
+    };
+    auto cached = Node::create();
+    for (size_t i = 0; i < changes.size(); ++i) {
+        changes[i].second(*cached);
+        auto fresh = Node::create();
+        for (size_t k = 0; k <= i; ++k) changes[k].second(*fresh);
+        Affine a = cached->nodeToParentTransform(), b = fresh->nodeToParentTransform();
+        const char* what = changes[i].first;
+        EXPECT_FLOAT_EQ(a.a, b.a) << "after " << what;
+        EXPECT_FLOAT_EQ(a.b, b.b) << "after " << what;
+        EXPECT_FLOAT_EQ(a.c, b.c) << "after " << what;
+        EXPECT_FLOAT_EQ(a.d, b.d) << "after " << what;
+        EXPECT_FLOAT_EQ(a.tx, b.tx) << "after " << what;
+        EXPECT_FLOAT_EQ(a.ty, b.ty) << "after " << what;
+    }
+}
 
 TEST(NodeGeometry, LayersIgnoreTheirAnchorAndFillTheScreen) {
     Harness h({.frameWidth = 2048, .frameHeight = 1536});
