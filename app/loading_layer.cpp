@@ -23,7 +23,7 @@ LoadingLayer::~LoadingLayer() = default;
 
 void LoadingLayer::build(SCENE_VALUE t) {
     assets_.addAtlas(kAtlas);
-    addChild(px::LayerColor::create({255, 255, 255, 255}).get(), kBackgroundZ, kBackgroundTag);
+    addChild(px::LayerColor::create({255, 255, 255, 255}), kBackgroundZ, kBackgroundTag);
     target = t;
     // The map's own pictures and those all maps share decode on worker threads while this
     // screen shows, so the map's first frame neither waits for them nor shows without them.

@@ -123,7 +123,7 @@ void RewardSequence::capture() {
         state_ = State::Photo;
         const px::Size v = visible();
         const float s = fit();
-        owner_->addChild(px::LayerColor::create({0, 0, 0, 180}).get(), reward::kDimZ);
+        owner_->addChild(px::LayerColor::create({0, 0, 0, 180}), reward::kDimZ);
         if (config_.showControls) config_.showControls();
 
         auto frame = px::Sprite::create(kPublicImage + "frame_ios.png");
@@ -222,7 +222,7 @@ void RewardSequence::receiveMessage() {
         for (int i = 0; i < 3; ++i) {
             auto ray = px::Sprite::create(kPublicImage + "guang" + std::to_string(i + 1) + ".png");
             group->addChild(ray.get(), 0);
-            ray->runAction(px::RepeatForever::create(px::RotateBy::create(6, turns[i]).get()));
+            ray->runAction(px::RepeatForever::create(px::RotateBy::create(6, turns[i])));
         }
         auto card = px::Sprite::createWithSpriteFrameName(
             "kp_bright_" + std::to_string(config_.cardNumber) + ".png");

@@ -122,7 +122,7 @@ bool ShadowScene::init(int t) {
     card->setPosition(W - 100, H - 80);
     card->setScale(s);
     card->setTag(kCardTag);
-    addChild(px::Menu::create({back.get(), card.get()}).get(), 10, kButtonMenuTag);
+    addChild(px::Menu::create({back.get(), card.get()}), 10, kButtonMenuTag);
 
     auto replay = px::MenuItemImage::create("res/public/image/start.png",
                                             "res/public/image/start.png", callback);
@@ -130,7 +130,7 @@ bool ShadowScene::init(int t) {
     replay->setScale(s);
     replay->setTag(kReplayTag);
     replay->runAction(px::RepeatForever::create(
-        px::Sequence::create(px::ScaleTo::create(1, 1.2f), px::ScaleTo::create(1, 1.0f)).get()));
+        px::Sequence::create(px::ScaleTo::create(1, 1.2f), px::ScaleTo::create(1, 1.0f))));
     auto replayMenu = px::Menu::create({replay.get()});
     replayMenu->setVisible(false);
     addChild(replayMenu.get(), 10, kReplayMenuTag);
@@ -555,9 +555,9 @@ void ShadowScene::MenuCallback(px::Ref* sender) {
         case kBackTag:
             Global::getInstance()->setMapEnterType(ENTER_RETURN);
             if (themeIndex < kFirstMap2Theme)
-                px::Director::getInstance()->replaceScene(MapScene1::createScene().get());
+                px::Director::getInstance()->replaceScene(MapScene1::createScene());
             else
-                px::Director::getInstance()->replaceScene(MapScene2::createScene().get());
+                px::Director::getInstance()->replaceScene(MapScene2::createScene());
             break;
         default:
             break;

@@ -145,8 +145,8 @@ void Blink::stop() {
     ActionInterval::stop();
 }
 
-RefPtr<EaseElasticOut> EaseElasticOut::create(ActionInterval* inner, float period) {
-    return make<EaseElasticOut>(inner, period);
+RefPtr<EaseElasticOut> EaseElasticOut::create(RefPtr<ActionInterval> inner, float period) {
+    return make<EaseElasticOut>(inner.get(), period);
 }
 void EaseElasticOut::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
@@ -314,8 +314,8 @@ double Spawn::step(double dt) {
     return over > 0 ? over : 0;
 }
 
-RefPtr<Repeat> Repeat::create(Action* inner, unsigned times) {
-    return make<Repeat>(inner, times);
+RefPtr<Repeat> Repeat::create(RefPtr<Action> inner, unsigned times) {
+    return make<Repeat>(inner.get(), times);
 }
 Repeat::Repeat(Action* inner, unsigned times)
     : inner_(adopt(RefPtr<Action>(inner), this)), times_(times) {}
@@ -349,8 +349,8 @@ double Repeat::step(double dt) {
     return dt;
 }
 
-RefPtr<RepeatForever> RepeatForever::create(Action* inner) {
-    return make<RepeatForever>(inner);
+RefPtr<RepeatForever> RepeatForever::create(RefPtr<Action> inner) {
+    return make<RepeatForever>(inner.get());
 }
 RepeatForever::RepeatForever(Action* inner) : inner_(adopt(RefPtr<Action>(inner), this)) {}
 RepeatForever::~RepeatForever() {
@@ -390,8 +390,8 @@ RefPtr<Animation> Animation::create(std::vector<RefPtr<SpriteFrame>> frames, flo
     return make<Animation>(std::move(frames), delay);
 }
 
-RefPtr<Animate> Animate::create(Animation* a) {
-    return make<Animate>(a);
+RefPtr<Animate> Animate::create(RefPtr<Animation> a) {
+    return make<Animate>(a.get());
 }
 void Animate::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);

@@ -147,7 +147,7 @@ class Blink : public ActionInterval {
 class EaseElasticOut : public ActionInterval {
   public:
     RefPtr<Action> clone() const override;
-    static RefPtr<EaseElasticOut> create(ActionInterval* inner, float period = 0.3f);
+    static RefPtr<EaseElasticOut> create(RefPtr<ActionInterval> inner, float period = 0.3f);
     EaseElasticOut(ActionInterval* inner, float period);
     ~EaseElasticOut() override;
     void startWithTarget(Node* t) override;
@@ -237,7 +237,7 @@ class Spawn : public Action {
 class Repeat : public Action {
   public:
     RefPtr<Action> clone() const override;
-    static RefPtr<Repeat> create(Action* inner, unsigned times);
+    static RefPtr<Repeat> create(RefPtr<Action> inner, unsigned times);
     Repeat(Action* inner, unsigned times);
     ~Repeat() override;
     void startWithTarget(Node* t) override;
@@ -256,7 +256,7 @@ class Repeat : public Action {
 class RepeatForever : public Action {
   public:
     RefPtr<Action> clone() const override;
-    static RefPtr<RepeatForever> create(Action* inner);
+    static RefPtr<RepeatForever> create(RefPtr<Action> inner);
     explicit RepeatForever(Action* inner);
     ~RepeatForever() override;
     void startWithTarget(Node* t) override;
@@ -292,7 +292,7 @@ class Animation : public Ref {
 class Animate : public ActionInterval {
   public:
     RefPtr<Action> clone() const override;
-    static RefPtr<Animate> create(Animation* animation);
+    static RefPtr<Animate> create(RefPtr<Animation> animation);
     explicit Animate(Animation* a) : ActionInterval(a->getDuration()), animation_(a) {}
     void startWithTarget(Node* t) override;
     void update(float t) override;

@@ -64,7 +64,8 @@ Armature::Armature(std::shared_ptr<const ArmatureData> data, const std::string& 
     : data_(std::move(data)), animation_(*this) {
     if (!data_) {
         // A checker standing on the node's position, so that the gap is easy to see.
-        placeholder_ = Sprite::createWithTexture(TextureCache::makePlaceholder(name));
+        RefPtr<Texture> picture = TextureCache::makePlaceholder(name);
+        placeholder_ = Sprite::createWithTexture(picture);
         setContentSize({kPlaceholderSide, kPlaceholderSide});
         setAnchorPoint({0.5f, 0});
         return;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/event.h"
@@ -36,6 +37,18 @@ class Node : public Ref {
     void addChild(Node* child);
     void addChild(Node* child, int z);
     void addChild(Node* child, int z, int tag);
+    // The same for a node held by a RefPtr, often one just made: `addChild(Sprite::create())`.
+    template <typename N>
+    requires std::is_convertible_v<N*, Node*>
+    void addChild(const RefPtr<N>& child) { addChild(static_cast<Node*>(child.get())); }
+    template <typename N>
+    requires std::is_convertible_v<N*, Node*>
+    void addChild(const RefPtr<N>& child, int z) { addChild(static_cast<Node*>(child.get()), z); }
+    template <typename N>
+    requires std::is_convertible_v<N*, Node*>
+    void addChild(const RefPtr<N>& child, int z, int tag) {
+        addChild(static_cast<Node*>(child.get()), z, tag);
+    }
     // Removes a child; with cleanup its (and its subtree's) actions and schedules are dropped.
     void removeChild(Node* child, bool cleanup = true);
     void removeChildByTag(int tag, bool cleanup = true);
@@ -125,6 +138,11 @@ class Node : public Ref {
     // action still running on another node is refused with a log line (an assertion in debug
     // builds) and nullptr: run a clone() there instead.
     Action* runAction(Action* action);
+    // The same for an action held by a RefPtr, often one just made: the node keeps it.
+    template <typename A>
+    requires std::is_convertible_v<A*, Action*> Action* runAction(const RefPtr<A>& action) {
+        return runAction(static_cast<Action*>(action.get()));
+    }
     void stopAllActions();
     void stopAction(Action* action);
     void stopActionByTag(int tag);

@@ -2,6 +2,7 @@
 #pragma once
 #include <cassert>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 namespace px {
@@ -69,7 +70,8 @@ class RefPtr {
     RefPtr(const RefPtr& o) : RefPtr(o.p_) {}
     RefPtr(RefPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
     template <typename U>
-    RefPtr(const RefPtr<U>& o) : RefPtr(static_cast<T*>(o.get())) {}
+    requires std::is_convertible_v<U*, T*> RefPtr(const RefPtr<U>& o)
+        : RefPtr(static_cast<T*>(o.get())) {}
     ~RefPtr() { reset(); }
 
     RefPtr& operator=(const RefPtr& o) {
@@ -88,8 +90,13 @@ class RefPtr {
     T* get() const { return p_; }
     T* operator->() const { return p_; }
     T& operator*() const { return *p_; }
-    explicit operator bool() const { return p_ != nullptr; }
-    operator T*() const { return p_; }
+    explicit operator bool() const& { return p_ != nullptr; }
+    explicit operator bool() const&& { return p_ != nullptr; }
+    // Only a held pointer converts: a raw pointer taken from a temporary would dangle as soon
+    // as the statement ends (`Node* n = Sprite::create()`). Pass the temporary to an owner that
+    // takes a RefPtr, or keep it in a RefPtr first.
+    operator T*() const& { return p_; }
+    operator T*() const&& = delete;
 
   private:
     T* p_ = nullptr;

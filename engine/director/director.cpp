@@ -51,13 +51,13 @@ Vec2 Director::frameToDesign(Vec2 pixel) const {
     return {pixel.x * k, kDesignHeight - pixel.y * k};
 }
 
-void Director::runWithScene(Scene* scene) {
-    replaceScene(scene);
+void Director::runWithScene(RefPtr<Scene> scene) {
+    replaceScene(std::move(scene));
 }
 
-void Director::replaceScene(Scene* scene) {
+void Director::replaceScene(RefPtr<Scene> scene) {
     assert(scene && "replaceScene with a null scene");
-    pending_ = scene;
+    pending_ = std::move(scene);
 }
 
 void Director::applyPendingScene() {

@@ -53,8 +53,8 @@ class Director {
 
     // --- scenes ---------------------------------------------------------------------------
     // Both take effect at the end of the current (or next) frame's updates.
-    void runWithScene(Scene* scene);
-    void replaceScene(Scene* scene);
+    void runWithScene(RefPtr<Scene> scene);
+    void replaceScene(RefPtr<Scene> scene);
     Scene* getRunningScene() const { return running_.get(); }
     Scene* getPendingScene() const { return pending_.get(); }
     // Called after every scene change with the new running scene.

@@ -44,16 +44,17 @@ RefPtr<MenuItemImage> MenuItemImage::create(const std::string& normalFile,
                              std::move(cb));
 }
 
-RefPtr<MenuItemImage> MenuItemImage::createWithSprites(Sprite* normal, Sprite* pressed,
-                                                       Sprite* disabled, Callback cb) {
+RefPtr<MenuItemImage> MenuItemImage::createWithSprites(RefPtr<Sprite> normal,
+                                                       RefPtr<Sprite> pressed,
+                                                       RefPtr<Sprite> disabled, Callback cb) {
     auto item = make<MenuItemImage>();
-    item->normal_ = normal;
-    item->pressed_ = pressed;
-    item->disabled_ = disabled;
-    if (normal) item->setContentSize(normal->getContentSize());
-    item->place(normal);
-    item->place(pressed);
-    item->place(disabled);
+    item->normal_ = std::move(normal);
+    item->pressed_ = std::move(pressed);
+    item->disabled_ = std::move(disabled);
+    if (item->normal_) item->setContentSize(item->normal_->getContentSize());
+    item->place(item->normal_.get());
+    item->place(item->pressed_.get());
+    item->place(item->disabled_.get());
     item->setCallback(std::move(cb));
     item->showCurrent();
     return item;

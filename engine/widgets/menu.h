@@ -48,8 +48,8 @@ class MenuItemImage : public MenuItem {
                                         const std::string& pressedFile,
                                         const std::string& disabledFile, Callback cb = {});
     // From pictures already made (any may be a solid sprite); disabled may be null.
-    static RefPtr<MenuItemImage> createWithSprites(Sprite* normal, Sprite* pressed,
-                                                   Sprite* disabled, Callback cb = {});
+    static RefPtr<MenuItemImage> createWithSprites(RefPtr<Sprite> normal, RefPtr<Sprite> pressed,
+                                                   RefPtr<Sprite> disabled, Callback cb = {});
 
     std::string typeName() const override { return "MenuItemImage"; }
 

@@ -125,7 +125,7 @@ TEST_F(LoadingLayerTest, LeavingEarlyRemovesTheFramesAndOpensNoMap) {
     open(SCENE_MAP3);
     h.advance(0.5);
     auto elsewhere = px::Scene::create();
-    elsewhere->addChild(px::Layer::create().get());
+    elsewhere->addChild(px::Layer::create());
     h.director().replaceScene(elsewhere.get());
     h.frames(1);
     EXPECT_FALSE(anyLoadingFrame());

@@ -120,7 +120,7 @@ TEST_P(FlipBook, FiniteRepeatsTakeTheirTimeThenLeaveTheVariantsPicture) {
 TEST_P(FlipBook, OtherActionsOnTheNodeKeepRunning) {
     makeFrames("anim/mix", 2);
     px::Sprite* sprite = stage();
-    sprite->runAction(px::MoveBy::create(1.0f, {100, 0}).get());
+    sprite->runAction(px::MoveBy::create(1.0f, {100, 0}));
     start("anim/mix", 2, sprite, 0, 0, 0.2f);
     EXPECT_EQ(sprite->getNumberOfRunningActions(), 2u);
     h.advance(0.5);

@@ -122,14 +122,16 @@ class AlbumTest : public ::testing::Test {
     static bool bright(CardListScene* album, int n) {
         auto* s = dynamic_cast<px::Sprite*>(card(album, n));
         return s && s->getSpriteFrame() &&
-               s->getSpriteFrame() ==
-                   px::SpriteFrameCache::current().getSpriteFrameByName(cards::brightFrameName(n));
+               s->getSpriteFrame() == px::SpriteFrameCache::current()
+                                          .getSpriteFrameByName(cards::brightFrameName(n))
+                                          .get();
     }
     static bool dark(CardListScene* album, int n) {
         auto* s = dynamic_cast<px::Sprite*>(card(album, n));
         return s && s->getSpriteFrame() &&
-               s->getSpriteFrame() ==
-                   px::SpriteFrameCache::current().getSpriteFrameByName(cards::darkFrameName(n));
+               s->getSpriteFrame() == px::SpriteFrameCache::current()
+                                          .getSpriteFrameByName(cards::darkFrameName(n))
+                                          .get();
     }
     // Scrolls the grid so that card n is in view and returns its centre in world space.
     static px::Vec2 bringIntoView(CardListScene* album, int n) {

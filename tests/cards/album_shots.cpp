@@ -23,7 +23,7 @@ namespace {
 class Opener : public MapLayer {
   public:
     Opener() {
-        addChild(px::LayerColor::create({90, 140, 90, 255}).get());
+        addChild(px::LayerColor::create({90, 140, 90, 255}));
         assets.addAtlas(cards::kBrightAtlas);
         assets.addAtlas(cards::kDarkAtlas);
     }

@@ -400,7 +400,7 @@ class MapBackTest : public AlbumTest, public ::testing::WithParamInterface<MapCa
 TEST_P(MapBackTest, ClosingHandsTheMapItsScrollAndTaps) {
     const MapCase c = GetParam();
     boot();
-    h->director().runWithScene(c.create().get());
+    h->director().runWithScene(c.create());
     h->frames(1);
     auto* map = dynamic_cast<MapFrame*>(h->layer());
     ASSERT_NE(map, nullptr);

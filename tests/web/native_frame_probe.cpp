@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     }
     measure("title", *game, renderer);
     Global::getInstance()->setMapEnterType(ENTER_NEW);
-    game->director().replaceScene(MapScene1::createScene().get());
+    game->director().replaceScene(MapScene1::createScene());
     for (int i = 0; i < 240; ++i) {
         game->step(kStep);
         drawFrame(renderer, game->director());

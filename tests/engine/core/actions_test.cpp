@@ -357,7 +357,8 @@ TEST_P(ActionClone, CopyActsLikeAFreshActionWhateverTheOriginalsProgress) {
     EXPECT_EQ(original->getTarget(), s.node.get()) << "the original still runs";
     viaClone->runAction(copy);
     viaFresh->runAction(GetParam().build());
-    const std::vector<float> untouched = stateOf(Node::create());
+    RefPtr<Node> idle = Node::create();
+    const std::vector<float> untouched = stateOf(idle);
     bool changed = false;
     for (int f = 0; f < 90; ++f) {
         s.h.frames(1);
@@ -393,11 +394,9 @@ INSTANTIATE_TEST_SUITE_P(
             }},
         CloneCase{"FadeTo", [] { return RefPtr<Action>(FadeTo::create(0.5f, 10)); }},
         CloneCase{"Blink", [] { return RefPtr<Action>(Blink::create(2.0f, 5)); }},
-        CloneCase{"EaseElasticOut",
-                  [] {
-                      return RefPtr<Action>(
-                          EaseElasticOut::create(ScaleTo::create(0.5f, 2).get(), 0.4f));
-                  }},
+        CloneCase{
+            "EaseElasticOut",
+            [] { return RefPtr<Action>(EaseElasticOut::create(ScaleTo::create(0.5f, 2), 0.4f)); }},
         CloneCase{"Sequence",
                   [] {
                       return RefPtr<Action>(Sequence::create(DelayTime::create(0.2f),
@@ -411,7 +410,7 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         CloneCase{"Repeat",
                   [] {
-                      return RefPtr<Action>(Repeat::create(MoveBy::create(0.2f, {10, 0}).get(), 3));
+                      return RefPtr<Action>(Repeat::create(MoveBy::create(0.2f, {10, 0}), 3));
                   }},
         CloneCase{"RepeatForever",
                   [] {

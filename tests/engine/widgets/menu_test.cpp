@@ -16,7 +16,7 @@ constexpr Color3B kRed{255, 0, 0}, kBlue{0, 0, 255}, kGrey{128, 128, 128};
 RefPtr<MenuItemImage> button(int tag, Vec2 at, std::vector<Ref*>* log, bool withDisabled = true) {
     auto item = MenuItemImage::createWithSprites(
         Sprite::createSolid({100, 60}, kRed), Sprite::createSolid({100, 60}, kBlue),
-        withDisabled ? Sprite::createSolid({100, 60}, kGrey).get() : nullptr,
+        withDisabled ? Sprite::createSolid({100, 60}, kGrey) : nullptr,
         [log](Ref* sender) { log->push_back(sender); });
     item->setTag(tag);
     item->setPosition(at);
