@@ -66,6 +66,14 @@ start="$(grep . <<<"$starts" | median)"
 row "headless start to the title's first frame, ms" "<= 150" "$start" "$(le "$start" 150)"
 row "window start to the title's first frame, ms" "<= 300" "not measured here" "n.a."
 
+# --- round trips through the automation protocol ---------------------------------------------
+echo "run.sh: 100 round trips through the protocol" >&2
+line="$(python3 "$here/round_trips.py" "$bin/pebblox" --trips 100 2>/dev/null | tail -1)"
+growth="$(field growth_kb "$line")"
+counts="$(field counts "$line")"
+row "100 round trips: resident memory growth, trip 10 to 100, KB" "<= 1024" "${growth:-?}" "$([ -n "$growth" ] && le "$growth" 1024 || echo no)"
+row "100 round trips: texture/frame/armature counts at baseline after each" "same" "${counts:-?} ($(field baseline "$line"))" "$([ "$counts" = same ] && echo yes || echo no)"
+
 # --- drawing ---------------------------------------------------------------------------------
 echo "run.sh: render_bench" >&2
 "$bin/render_bench" --benchmark_format=json --benchmark_filter='DrawPass|Paired|SamePicture' \

@@ -17,8 +17,11 @@
 #include <optional>
 #include <vector>
 
+#include "engine/animation/armature_data.h"
 #include "engine/audio/audio.h"
 #include "engine/director/director.h"
+#include "engine/resources/sprite_frame_cache.h"
+#include "engine/resources/texture_cache.h"
 #include "engine/storage/store.h"
 #include "hosts/desktop/headless.h"
 #include "hosts/desktop/session.h"
@@ -258,6 +261,14 @@ bool Protocol::carryOut(Request& r) {
              r.out["scene"] = game.runningSceneName();
              return true;
          }},
+        {"counts",
+         [&] {
+             // What the caches hold, for checking that scenes give back what they loaded.
+             r.out["textures"] = px::TextureCache::current().textureCount();
+             r.out["frames"] = px::SpriteFrameCache::current().frameCount();
+             r.out["armatures"] = px::ArmatureDataManager::current().armatureCount();
+             return true;
+         }},
         {"tree",
          [&] {
              px::Scene* s = director.getRunningScene();
@@ -438,6 +449,9 @@ int runServe(const Options& options) {
     std::string line;
     while (!protocol.finished() && readLine(stdin, line, Protocol::kMaxLine)) {
         std::string a = protocol.answer(line);
+        // The trace has the sound calls already: the silent player's own list of them would
+        // grow for as long as the session lasts.
+        silent.clear();
         a.push_back('\n');
         if (std::fwrite(a.data(), 1, a.size(), out) != a.size() || std::fflush(out) != 0) break;
     }

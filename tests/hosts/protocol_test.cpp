@@ -15,10 +15,14 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <set>
 #include <sstream>
 
+#include "engine/animation/armature_data.h"
 #include "engine/audio/audio.h"
 #include "engine/resources/image.h"
+#include "engine/resources/sprite_frame_cache.h"
+#include "engine/resources/texture_cache.h"
 #include "engine/storage/store.h"
 #include "hosts/desktop/headless.h"
 #include "hosts/desktop/options.h"
@@ -234,6 +238,26 @@ TEST_F(ProtocolTest, BeforeTheMovieEndsNoSceneRuns) {
     EXPECT_EQ(ok(R"({"cmd":"scene"})")["scene"], "") << "the title waits for the movie";
     toTitle();
     EXPECT_EQ(ok(R"({"cmd":"scene"})")["scene"], "MainScene");
+}
+
+// "counts" gives what the picture, frame and armature caches hold, scene by scene.
+TEST_F(ProtocolTest, CountsAreWhatTheCachesHold) {
+    launch();
+    toTitle();
+    std::set<std::vector<size_t>> seen;
+    for (const char* open : {"", R"({"cmd":"open","scene":"ShadowScene","arg":1})",
+                             R"({"cmd":"open","scene":"MapScene1"})"}) {
+        if (*open) ok(open);
+        json c = ok(R"({"cmd":"counts"})");
+        const std::vector<size_t> held = {px::TextureCache::current().textureCount(),
+                                          px::SpriteFrameCache::current().frameCount(),
+                                          px::ArmatureDataManager::current().armatureCount()};
+        EXPECT_EQ(c["textures"], held[0]) << open;
+        EXPECT_EQ(c["frames"], held[1]) << open;
+        EXPECT_EQ(c["armatures"], held[2]) << open;
+        seen.insert(held);
+    }
+    EXPECT_EQ(seen.size(), 3u) << "each scene holds something else";
 }
 
 // The requests named like script commands do what those commands do; each leaves its mark in

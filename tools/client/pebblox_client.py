@@ -67,6 +67,11 @@ class Pebblox:
     def tree(self):
         return self.request("tree")["tree"]
 
+    def counts(self):
+        """What the caches hold: {"textures": n, "frames": n, "armatures": n}."""
+        a = self.request("counts")
+        return {k: a[k] for k in ("textures", "frames", "armatures")}
+
     def find(self, tags):
         return self.request("find", tags=list(tags))["node"]
 
