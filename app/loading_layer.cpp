@@ -5,6 +5,7 @@
 #include "engine/core/view.h"
 #include "engine/director/director.h"
 #include "engine/platform/log.h"
+#include "engine/resources/sprite_loader.h"
 #include "engine/resources/texture_cache.h"
 
 #include "maps/map_scene1.h"
@@ -34,7 +35,7 @@ void LoadingLayer::build(SCENE_VALUE t) {
     for (auto& shared : px::TextureCache::current().prefetchFolder("res/second_scene/image/scene"))
         prefetched_.push_back(std::move(shared));
     px::Size visible = px::visibleDesignSize();
-    auto loading = px::Sprite::createWithSpriteFrameName("loading0001.png");
+    auto loading = px::spriteFromFrame("loading0001.png");
     loading->setAnchorPoint({0.5f, 0.5f});
     loading->setPosition(visible.width / 2, visible.height / 2);
     addChild(loading.get(), kLoadingZ);

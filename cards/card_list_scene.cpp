@@ -12,6 +12,7 @@
 #include "engine/platform/log.h"
 #include "engine/resources/file_system.h"
 #include "engine/resources/sprite_frame_cache.h"
+#include "engine/resources/sprite_loader.h"
 #include "engine/resources/texture_cache.h"
 #include "engine/text/label.h"
 #include "engine/widgets/menu.h"
@@ -100,24 +101,24 @@ bool CardListScene::init(int mode) {
     albumMode = mode;
     lastAwardedCard = Global::getInstance()->getCardNumId();
 
-    auto background = px::Sprite::create(kImageDir + "card_bg.png");
+    auto background = px::loadSprite(kImageDir + "card_bg.png");
     background->setPosition(W * 960 / 1920, 640);
     background->setScale(director->coverFactor());
     addChild(background, 1);
 
-    auto corner = px::Sprite::create(kImageDir + "card.png");
+    auto corner = px::loadSprite(kImageDir + "card.png");
     corner->setAnchorPoint({1, 1});
     corner->setPosition(W, H);
     corner->setScale(fit);
     addChild(corner, 1);
 
-    auto leftHill = px::Sprite::create(kImageDir + "hill1.png");
+    auto leftHill = px::loadSprite(kImageDir + "hill1.png");
     leftHill->setAnchorPoint({0, 0});
     leftHill->setPosition(0, 0);
     leftHill->setScale(fit);
     addChild(leftHill, 1);
 
-    auto rightHill = px::Sprite::create(kImageDir + "hill2.png");
+    auto rightHill = px::loadSprite(kImageDir + "hill2.png");
     rightHill->setAnchorPoint({1, 0});
     rightHill->setPosition(W, 0);
     rightHill->setScale(fit);

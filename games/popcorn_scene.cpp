@@ -16,6 +16,7 @@
 #include "engine/platform/log.h"
 #include "engine/platform/random.h"
 #include "engine/resources/sprite_frame_cache.h"
+#include "engine/resources/sprite_loader.h"
 #include "engine/widgets/menu.h"
 #include "maps/map_scene1.h"
 
@@ -139,24 +140,24 @@ bool PopcornScene::init() {
     for (px::Vec2 p : W < 1920 ? kNarrow : kWide) overflowPositions.push_back({refX(p.x), p.y});
     for (px::Vec2 p : kCommonOverflow) overflowPositions.push_back({refX(p.x), p.y});
 
-    auto background = px::Sprite::create(kImageDir + "BG.png");
+    auto background = px::loadSprite(kImageDir + "BG.png");
     background->setPosition(refX(960), 640);
     background->setScale(director->coverFactor());
     addChild(background, 0);
 
-    auto bucket = px::Sprite::createWithSpriteFrameName("popcorn.png");
+    auto bucket = px::spriteFromFrame("popcorn.png");
     bucket->setPosition(refX(960), 0);
     bucket->setScale(s);
     addChild(bucket, 4, kBucketTag);
 
-    auto frame = px::Sprite::createWithSpriteFrameName("progressBg.png");
+    auto frame = px::spriteFromFrame("progressBg.png");
     frame->setAnchorPoint({0, 0});
     frame->setPosition(refX(53), 795);
     frame->setScale(s);
     addChild(frame, 1);
     progressBackground = frame.get();
 
-    auto bar = px::Sprite::create(kImageDir + "progressBar.png");
+    auto bar = px::loadSprite(kImageDir + "progressBar.png");
     bar->setAnchorPoint({0, 0});
     bar->setPosition(refX(53), 795);
     bar->setScale(s);
@@ -231,7 +232,7 @@ void PopcornScene::onExit() {
 // --- pieces -------------------------------------------------------------------------------
 
 px::Sprite* PopcornScene::addPiece(int kind, px::Vec2 at, float scale, int tag) {
-    auto piece = px::Sprite::createWithSpriteFrameName(frameForKind(kind));
+    auto piece = px::spriteFromFrame(frameForKind(kind));
     piece->setPosition(at);
     piece->setScale(scale);
     if (tag == px::kNoTag)
@@ -444,7 +445,7 @@ void PopcornScene::addArmation(int reaction) {
     isCardReady = false;
     const bool intro = reaction == 1;
     const std::string base = kPublicImage + (intro ? "diandian-" : "huanhu-");
-    auto mascot = px::Sprite::create(PersonalApi::frameName(base.c_str(), 1));
+    auto mascot = px::loadSprite(PersonalApi::frameName(base.c_str(), 1));
     mascot->setPosition(refX(2273), 380);
     addChild(mascot, 20);
     character = mascot.get();

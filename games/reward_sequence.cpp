@@ -7,6 +7,7 @@
 #include "engine/audio/audio.h"
 #include "engine/director/director.h"
 #include "engine/platform/log.h"
+#include "engine/resources/sprite_loader.h"
 
 namespace games {
 
@@ -100,7 +101,7 @@ void RewardSequence::captureAnimation() {
     showReplayMenu(false);
 
     const px::Size v = visible();
-    auto flash = px::Sprite::create(kPublicImage + "picture0001.png");
+    auto flash = px::loadSprite(kPublicImage + "picture0001.png");
     flash->setPosition(v.width / 2, v.height / 2);
     flash->setScale(v.width / 480, v.height / 320);
     owner_->addChild(flash.get(), reward::kFlashZ);
@@ -126,19 +127,19 @@ void RewardSequence::capture() {
         owner_->addChild(px::LayerColor::create({0, 0, 0, 180}), reward::kDimZ);
         if (config_.showControls) config_.showControls();
 
-        auto frame = px::Sprite::create(kPublicImage + "frame_ios.png");
+        auto frame = px::loadSprite(kPublicImage + "frame_ios.png");
         frame->setPosition(v.width / 2, 640);
         frame->setScale(s);
         owner_->addChild(frame.get(), reward::kFrameZ);
         framePicture = frame.get();
 
-        auto picture = px::Sprite::create(config_.photoFile);
+        auto picture = px::loadSprite(config_.photoFile);
         picture->setPosition(v.width / 2, 680);
         picture->setScale(s);
         owner_->addChild(picture.get(), reward::kPhotoZ, reward::kPhotoTag);
         photo = picture.get();
 
-        auto spot = px::Sprite::create(kPublicImage + "shadow.png");
+        auto spot = px::loadSprite(kPublicImage + "shadow.png");
         spot->setPosition(v.width / 2, 680);
         spot->setScale(s);
         spot->setVisible(false);
@@ -220,12 +221,11 @@ void RewardSequence::receiveMessage() {
         owner_->addChild(group.get(), reward::kCardGroupZ, reward::kCardGroupTag);
         const float turns[] = {-360, 360, 500};
         for (int i = 0; i < 3; ++i) {
-            auto ray = px::Sprite::create(kPublicImage + "guang" + std::to_string(i + 1) + ".png");
+            auto ray = px::loadSprite(kPublicImage + "guang" + std::to_string(i + 1) + ".png");
             group->addChild(ray.get(), 0);
             ray->runAction(px::RepeatForever::create(px::RotateBy::create(6, turns[i])));
         }
-        auto card = px::Sprite::createWithSpriteFrameName(
-            "kp_bright_" + std::to_string(config_.cardNumber) + ".png");
+        auto card = px::spriteFromFrame("kp_bright_" + std::to_string(config_.cardNumber) + ".png");
         card->setScale(1.5f);
         group->addChild(card.get(), 2);
 
@@ -233,7 +233,7 @@ void RewardSequence::receiveMessage() {
         after(owner_, 2.0f, [this, g, v] {
             if (awardDim_) awardDim_->removeFromParent();
             awardDim_ = nullptr;
-            auto tail = px::Sprite::create(kPublicImage + "tail0001.png");
+            auto tail = px::loadSprite(kPublicImage + "tail0001.png");
             tail->setAnchorPoint({1, 1});
             tail->setPosition(-200, -200);
             tail->setScale(2.5f);

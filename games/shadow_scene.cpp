@@ -14,6 +14,7 @@
 #include "engine/platform/log.h"
 #include "engine/resources/plist.h"
 #include "engine/resources/sprite_frame_cache.h"
+#include "engine/resources/sprite_loader.h"
 #include "engine/resources/texture_cache.h"
 #include "engine/widgets/menu.h"
 #include "maps/map_scene1.h"
@@ -136,7 +137,7 @@ bool ShadowScene::init(int t) {
     addChild(replayMenu.get(), 10, kReplayMenuTag);
 
     const bool map1 = themeIndex < kFirstMap2Theme;
-    auto background = px::Sprite::create(kImageDir + (map1 ? "yingzi_bg1.png" : "yingzi_bg2.png"));
+    auto background = px::loadSprite(kImageDir + (map1 ? "yingzi_bg1.png" : "yingzi_bg2.png"));
     background->setPosition(W / 2, H / 2);
     background->setScale(director->coverFactor());
     addChild(background.get(), 0);
@@ -293,7 +294,7 @@ void ShadowScene::initSprite() {
 
 void ShadowScene::initScrollView() {
     const px::Size v = px::Director::getInstance()->getVisibleSize();
-    auto box = px::Sprite::create(kImageDir + "kuangzi.png");
+    auto box = px::loadSprite(kImageDir + "kuangzi.png");
     box->setPosition(v.width - 250, 600);
     addChild(box.get(), 1, kStripBoxTag);
 

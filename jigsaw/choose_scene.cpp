@@ -6,6 +6,7 @@
 #include "engine/audio/audio.h"
 #include "engine/director/director.h"
 #include "engine/platform/log.h"
+#include "engine/resources/sprite_loader.h"
 #include "engine/widgets/menu.h"
 #include "jigsaw/jigsaw_scene.h"
 #include "navigation/main_scene.h"
@@ -83,7 +84,7 @@ bool ChooseScene::init() {
     c.restEdgesIncluded = false;
     c.rearmOnEveryEnd = true;
 
-    auto background = px::Sprite::create(kImageDir + "jigsaw_bg.png");
+    auto background = px::loadSprite(kImageDir + "jigsaw_bg.png");
     background->setPosition(W / 2, H / 2);
     background->setScale(director->coverFactor());
     addChild(background, 0);
@@ -112,7 +113,7 @@ bool ChooseScene::init() {
     for (int n = 1; n <= kThemes; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "choose%d.png", n);
-        auto item = px::Sprite::create(kImageDir + name);
+        auto item = px::loadSprite(kImageDir + name);
         item->setPosition(startPositions[size_t(n - 1)]);
         addChild(item, 1, n);
     }

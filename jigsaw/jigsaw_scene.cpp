@@ -13,6 +13,7 @@
 #include "engine/platform/random.h"
 #include "engine/resources/plist.h"
 #include "engine/resources/sprite_frame_cache.h"
+#include "engine/resources/sprite_loader.h"
 #include "engine/widgets/menu.h"
 #include "jigsaw/choose_scene.h"
 
@@ -69,7 +70,7 @@ bool JigsawScene::init(int chosen) {
     std::snprintf(atlas, sizeof atlas, "PintuList%d.plist", theme);
     const bool atlasLoaded = assets_.addAtlas(kImageDir + atlas);
 
-    auto background = px::Sprite::create(kImageDir + "jigsaw_bg.png");
+    auto background = px::loadSprite(kImageDir + "jigsaw_bg.png");
     background->setPosition(W / 2, H / 2);
     background->setScale(director->coverFactor());
     addChild(background, 0);
@@ -91,7 +92,7 @@ bool JigsawScene::init(int chosen) {
     addChild(board, 0);
     boardLayer = board.get();
 
-    auto frame = px::Sprite::create(kImageDir + "kuang.png");
+    auto frame = px::loadSprite(kImageDir + "kuang.png");
     frame->setPosition(960, H / 2);
     boardLayer->addChild(frame, 0);
     frameSprite = frame.get();

@@ -7,6 +7,7 @@
 #include "engine/audio/audio.h"
 #include "engine/director/director.h"
 #include "engine/platform/clock.h"
+#include "engine/resources/sprite_loader.h"
 #include "engine/resources/texture_cache.h"
 #include "navigation/second_scene.h"
 #include "parents/parent_center.h"
@@ -59,19 +60,19 @@ bool MainScene::init() {
 
     addChild(px::LayerColor::create({167, 255, 238, 255}), 0);
 
-    auto background = px::Sprite::create(kImageDir + "main_bg.png");
+    auto background = px::loadSprite(kImageDir + "main_bg.png");
     background->setAnchorPoint({0.5f, 0});
     background->setPosition(W / 2, 0);
     background->setScale(director->coverFactor());
     addChild(background, 0);
 
-    auto language = px::Sprite::create(kImageDir + (chinese() ? "Chinese.png" : "English.png"));
+    auto language = px::loadSprite(kImageDir + (chinese() ? "Chinese.png" : "English.png"));
     language->setPosition(W * 100 / 1920, 1180);
     language->setScale(fit);
     addChild(language, 0, kLanguageTag);
 
     if (px::DeviceClock::now() > kReleaseMoment) {
-        auto more = px::Sprite::create(kImageDir + "weiba.png");
+        auto more = px::loadSprite(kImageDir + "weiba.png");
         more->setPosition(W * 50 / 1920, 100);
         more->setScale(fit);
         addChild(more, 0, kMoreTag);
@@ -82,7 +83,7 @@ bool MainScene::init() {
                                  px::MoveBy::create(0.5f, {-30, 0}))));
     }
 
-    auto parent = px::Sprite::create(kImageDir + "parent_bt.png");
+    auto parent = px::loadSprite(kImageDir + "parent_bt.png");
     parent->setPosition(W * 1800 / 1920, 1180);
     parent->setScale(fit);
     addChild(parent, 0, kParentTag);
@@ -157,11 +158,11 @@ void MainScene::onTouchEnded(px::Touch& touch) {
         playEffect("main_button.mp3");
         if (chinese()) {
             Global::getInstance()->setLangueType(AUDIO_ENGLISH);
-            language->setTexture(kImageDir + "English.png");
+            px::setSpriteFile(language, kImageDir + "English.png");
             changeArmature(1);
         } else {
             Global::getInstance()->setLangueType(AUDIO_CHINESE);
-            language->setTexture(kImageDir + "Chinese.png");
+            px::setSpriteFile(language, kImageDir + "Chinese.png");
             changeArmature(2);
         }
     }

@@ -10,6 +10,7 @@
 #include "engine/audio/audio.h"
 #include "engine/director/director.h"
 #include "engine/platform/random.h"
+#include "engine/resources/sprite_loader.h"
 #include "engine/resources/texture_cache.h"
 #include "engine/widgets/menu.h"
 #include "navigation/main_scene.h"
@@ -111,16 +112,16 @@ bool SecondScene::init() {
     menu->setPosition(0, 0);
     addChild(menu, 3);
 
-    auto hill = px::Sprite::create(kImageDir + "hillBg.png");
+    auto hill = px::loadSprite(kImageDir + "hillBg.png");
     hill->setAnchorPoint({0.5f, 0});
     hill->setPosition(sx(960), 0);
     hill->setScale(cover);
     addChild(hill, 2);
 
-    auto low1 = px::Sprite::create(kImageDir + "cloudBottom1.png");
+    auto low1 = px::loadSprite(kImageDir + "cloudBottom1.png");
     low1->setPosition(sx(985), 0);
     addChild(low1, 1);
-    auto low2 = px::Sprite::create(kImageDir + "cloudBottom2.png");
+    auto low2 = px::loadSprite(kImageDir + "cloudBottom2.png");
     low2->setPosition(sx(1553), 64);
     addChild(low2, 1);
 
@@ -132,7 +133,7 @@ bool SecondScene::init() {
                 std::snprintf(name, sizeof name, "choose_android.png");
             else
                 std::snprintf(name, sizeof name, "choose%d.png", n);
-            auto icon = px::Sprite::create(kImageDir + name);
+            auto icon = px::loadSprite(kImageDir + name);
             icon->setPosition(at[size_t(n - 1)]);
             icon->setScale(0.8f);
             addChild(icon, 5, n);
@@ -178,7 +179,7 @@ void SecondScene::onExit() {
 
 void SecondScene::addSkyPiece(const std::string& file, px::Vec2 rest, float startY, float tilt,
                               bool dropIn) {
-    auto piece = px::Sprite::create(kImageDir + file);
+    auto piece = px::loadSprite(kImageDir + file);
     piece->setAnchorPoint({0.5f, 1});
     addChild(piece, 1);
     if (dropIn) {
@@ -222,15 +223,15 @@ void SecondScene::backInitScene() {
 }
 
 void SecondScene::addShadows(float rightY) {
-    auto left = px::Sprite::create(kImageDir + "leftShadow.png");
+    auto left = px::loadSprite(kImageDir + "leftShadow.png");
     left->setPosition(sx(-300), 360);
     left->setScale(1.5f);
     addChild(left, 4, kLeftShadowTag);
-    auto centre = px::Sprite::create(kImageDir + "centreShadow.png");
+    auto centre = px::loadSprite(kImageDir + "centreShadow.png");
     centre->setPosition(sx(940), -62);
     centre->setScale(2.0f);
     addChild(centre, 4, kCentreShadowTag);
-    auto right = px::Sprite::create(kImageDir + "rightShadow.png");
+    auto right = px::loadSprite(kImageDir + "rightShadow.png");
     right->setPosition(sx(2225), rightY);
     right->setScale(1.5f);
     addChild(right, 4, kRightShadowTag);
@@ -245,7 +246,7 @@ void SecondScene::addArmation(int reaction) {
     static const char* const kFirst[] = {"haixiu-0001.png", "hi-0001.png", "laugh-0001.png",
                                          "sikao-0001.png"};
     if (reaction < 1 || reaction > 4) return;
-    auto sprite = px::Sprite::create(kPublicImageDir + kFirst[reaction - 1]);
+    auto sprite = px::loadSprite(kPublicImageDir + kFirst[reaction - 1]);
     sprite->setPosition(sx(kCharacterOutX), kCharacterY);
     addChild(sprite, kCharacterZ);
     characterSprite = sprite.get();
@@ -299,7 +300,7 @@ void SecondScene::startTalkingLoop() {
 
 void SecondScene::talkingSpriteReplaces() {
     if (characterSprite) characterSprite->removeFromParent();
-    auto sprite = px::Sprite::create(kPublicImageDir + "shuohua-0001.png");
+    auto sprite = px::loadSprite(kPublicImageDir + "shuohua-0001.png");
     sprite->setPosition(sx(kCharacterRestX), kCharacterY);
     addChild(sprite, kCharacterZ);
     characterSprite = sprite.get();

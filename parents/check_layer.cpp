@@ -7,6 +7,7 @@
 #include "engine/director/director.h"
 #include "engine/platform/log.h"
 #include "engine/platform/random.h"
+#include "engine/resources/sprite_loader.h"
 
 namespace {
 
@@ -66,11 +67,9 @@ bool CheckLayer::init() {
         addChild(sprite.get(), 0, tag);
         return sprite.get();
     };
-    auto frame = [](const std::string& name) {
-        return px::Sprite::createWithSpriteFrameName(name);
-    };
+    auto frame = [](const std::string& name) { return px::spriteFromFrame(name); };
 
-    px::Sprite* backdrop = add(px::Sprite::create(kImageDir + "t10checkbj.png"), {512, 384});
+    px::Sprite* backdrop = add(px::loadSprite(kImageDir + "t10checkbj.png"), {512, 384});
     backdrop->setScale(2.8f, 2.5f);
     add(frame("h54_bg.png"), {512, 384}, kPanelTag);
     add(frame("h54_frame_small.png"), kFirstFactorAt);
@@ -130,7 +129,7 @@ void CheckLayer::pressKey(px::Node* key, int number) {
     const std::string picture = digitFrame(number);
 
     if (product < 10) {
-        answerSprite->setSpriteFrame(picture);
+        px::setSpriteFrameName(answerSprite, picture);
         answerSprite->setPosition(kAnswerAt);
         answerSprite->setVisible(true);
         if (number == product)
@@ -140,14 +139,14 @@ void CheckLayer::pressKey(px::Node* key, int number) {
         return;
     }
     if (!answerSprite->isVisible()) {
-        answerSprite->setSpriteFrame(picture);
+        px::setSpriteFrameName(answerSprite, picture);
         answerSprite->setPosition(kTensAt);
         answerSprite->setVisible(true);
         // A right tens digit waits for the units.
         if (number != product / 10) wrongAnswer({answerSprite}, answerSprite);
         return;
     }
-    auto units = px::Sprite::createWithSpriteFrameName(picture);
+    auto units = px::spriteFromFrame(picture);
     units->setPosition(kUnitsAt);
     addChild(units.get(), 0, kSecondDigitTag);
     const bool right = product % 10 == number || (product % 10 == 0 && number == kKeyZero);

@@ -2,6 +2,7 @@
 
 #include "engine/actions/actions.h"
 #include "engine/director/director.h"
+#include "engine/resources/sprite_loader.h"
 #include "engine/widgets/menu.h"
 #include "navigation/main_scene.h"
 
@@ -26,7 +27,7 @@ bool ParentCenter::init() {
 
     assets_.addAtlas(kAtlas);
 
-    auto background = px::Sprite::create(kDir + "BG.png");
+    auto background = px::loadSprite(kDir + "BG.png");
     background->setPosition(visible.width / 2, visible.height / 2);
     background->setScale(director->coverFactor());
     addChild(background, 0);
@@ -50,18 +51,18 @@ bool ParentCenter::init() {
     addChild(content, 0);
     contentLayer = content.get();
 
-    auto about = px::Sprite::create(kDir + "about_android.png");
+    auto about = px::loadSprite(kDir + "about_android.png");
     about->setPosition(960, 640);
     about->setScale(0.8f);
     contentLayer->addChild(about, 1);
     aboutPicture = about.get();
 
-    auto head = px::Sprite::createWithSpriteFrameName("pispa_head.png");
+    auto head = px::spriteFromFrame("pispa_head.png");
     head->setPosition(1450, 906);
     contentLayer->addChild(head, 0);
     mascotHead = head.get();
 
-    auto hand = px::Sprite::createWithSpriteFrameName("pispa_hand.png");
+    auto hand = px::spriteFromFrame("pispa_hand.png");
     hand->setPosition(1450, 906);
     contentLayer->addChild(hand, 0);
     mascotHand = hand.get();

@@ -3,6 +3,7 @@
 #include "app/app_work_api.h"
 #include "engine/director/director.h"
 #include "engine/platform/log.h"
+#include "engine/resources/sprite_loader.h"
 #include "engine/resources/texture_cache.h"
 #include "engine/widgets/menu.h"
 #include "maps/map_layer.h"
@@ -33,7 +34,7 @@ bool ShareLayer::init() {
     auto dim = px::LayerColor::create({0, 0, 0, 180});
     addChild(dim.get(), 10, kDimTag);
 
-    auto panel = px::Sprite::create(kDir + "shareBg.png");
+    auto panel = px::loadSprite(kDir + "shareBg.png");
     panel->setPosition(visible.width * 960 / 1920, 640);
     dim->addChild(panel.get(), 1);
 

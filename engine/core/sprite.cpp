@@ -60,23 +60,12 @@ void LayerColor::draw(Renderer& r, const Affine& world, uint8_t opacity) {
 
 // --- Sprite ---------------------------------------------------------------------------------
 
-ResourceHooks& resourceHooks() {
-    static ResourceHooks hooks;
-    return hooks;
-}
-
 Sprite::Sprite() {
     setAnchorPoint({0.5f, 0.5f});
 }
 
 RefPtr<Sprite> Sprite::create() {
     return make<Sprite>();
-}
-
-RefPtr<Sprite> Sprite::create(const std::string& file) {
-    auto s = make<Sprite>();
-    s->setTexture(file);
-    return s;
 }
 
 RefPtr<Sprite> Sprite::createWithTexture(Texture* texture) {
@@ -88,12 +77,6 @@ RefPtr<Sprite> Sprite::createWithTexture(Texture* texture) {
 RefPtr<Sprite> Sprite::createWithSpriteFrame(SpriteFrame* frame) {
     auto s = make<Sprite>();
     s->setSpriteFrame(frame);
-    return s;
-}
-
-RefPtr<Sprite> Sprite::createWithSpriteFrameName(const std::string& name) {
-    auto s = make<Sprite>();
-    s->setSpriteFrame(name);
     return s;
 }
 
@@ -120,12 +103,6 @@ void Sprite::setTexture(Texture* texture) {
     }
 }
 
-void Sprite::setTexture(const std::string& file) {
-    RefPtr<Texture> t;
-    if (resourceHooks().loadTexture) t = resourceHooks().loadTexture(file);
-    setTexture(t.get());
-}
-
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
     frame_ = frame;
     if (!frame) {
@@ -139,12 +116,6 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     // Frame offsets are measured y down from the top-left of the untrimmed picture.
     trimOffset_ = {frame->offset().x, orig.height - frame->offset().y - rect_.size.height};
     setContentSize(orig);
-}
-
-void Sprite::setSpriteFrame(const std::string& frameName) {
-    RefPtr<SpriteFrame> f;
-    if (resourceHooks().findFrame) f = resourceHooks().findFrame(frameName);
-    setSpriteFrame(f.get());
 }
 
 RefPtr<SpriteFrame> Sprite::getDisplayFrame() const {

@@ -1,7 +1,6 @@
 // Scenes, layers, colour layers and sprites.
 // Before changing the engine, read CONTRIBUTING.md (build directory, commits, tests, comments).
 #pragma once
-#include <functional>
 #include <string>
 
 #include "engine/core/node.h"
@@ -32,34 +31,22 @@ class LayerColor : public Layer {
     void draw(Renderer& r, const Affine& world, uint8_t opacity) override;
 };
 
-// Where pictures come from. The resources module installs these; core only calls them.
-struct ResourceHooks {
-    std::function<RefPtr<Texture>(const std::string& path)> loadTexture;
-    std::function<RefPtr<SpriteFrame>(const std::string& frameName)> findFrame;
-};
-ResourceHooks& resourceHooks();
-
-// A picture: a whole texture, a texture rectangle or a sprite frame.
+// A picture: a whole texture, a texture rectangle or a sprite frame. Sprites from picture
+// files and frame names are made in engine/resources/sprite_loader.h.
 class Sprite : public Node {
   public:
     static RefPtr<Sprite> create();
-    // A picture file relative to the asset root (a placeholder if it cannot be loaded).
-    static RefPtr<Sprite> create(const std::string& file);
     static RefPtr<Sprite> createWithTexture(Texture* texture);
     static RefPtr<Sprite> createWithSpriteFrame(SpriteFrame* frame);
-    // A frame of the sprite-frame cache (a placeholder if no such frame is loaded).
-    static RefPtr<Sprite> createWithSpriteFrameName(const std::string& name);
     // An untextured sprite of one colour, for tests and simple shapes.
     static RefPtr<Sprite> createSolid(Size size, Color3B color);
     Sprite();
 
     // Shows a whole texture (content size becomes the texture's size).
     void setTexture(Texture* texture);
-    void setTexture(const std::string& file);
     Texture* getTexture() const { return texture_.get(); }
     // Shows a frame (content size becomes the frame's untrimmed size).
     void setSpriteFrame(SpriteFrame* frame);
-    void setSpriteFrame(const std::string& frameName);
     SpriteFrame* getSpriteFrame() const { return frame_.get(); }
     // The picture shown now as a frame (made from the texture rectangle when no frame is set).
     RefPtr<SpriteFrame> getDisplayFrame() const;

@@ -93,9 +93,7 @@ AtlasData parseAtlas(const Value& root, const std::string& atlasPath) {
     return data;
 }
 
-SpriteFrameCache::SpriteFrameCache() {
-    installResourceHooks();
-}
+SpriteFrameCache::SpriteFrameCache() = default;
 
 SpriteFrameCache::~SpriteFrameCache() {
     if (installed() == this) installed() = nullptr;

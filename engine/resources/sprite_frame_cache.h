@@ -40,7 +40,7 @@ class SpriteFrameCache {
     SpriteFrameCache(const SpriteFrameCache&) = delete;
     SpriteFrameCache& operator=(const SpriteFrameCache&) = delete;
 
-    // The cache the game and the sprite hooks use (see TextureCache::current).
+    // The cache the game and engine/resources/sprite_loader.h use (see TextureCache::current).
     static SpriteFrameCache& current();
     static void setCurrent(SpriteFrameCache* cache);
     static void resetForTests();

@@ -1,10 +1,8 @@
 #include "engine/resources/texture_cache.h"
 
-#include "engine/core/sprite.h"
 #include "engine/platform/log.h"
 #include "engine/resources/file_system.h"
 #include "engine/resources/image.h"
-#include "engine/resources/sprite_frame_cache.h"
 
 #include <algorithm>
 #include <atomic>
@@ -160,15 +158,9 @@ TextureCache& processCache() {
     return cache;
 }
 
-// Sprites load through the caches as soon as this library is part of the program, even
-// before the game touches a cache itself.
-[[maybe_unused]] const bool kHooksInstalled = (installResourceHooks(), true);
-
 }  // namespace
 
-TextureCache::TextureCache() {
-    installResourceHooks();
-}
+TextureCache::TextureCache() = default;
 
 TextureCache::~TextureCache() {
     if (installed() == this) installed() = nullptr;
@@ -320,16 +312,6 @@ RefPtr<Texture> TextureCache::makePlaceholder(const std::string& name) {
     auto t = make<Texture>(img.width, img.height, std::move(img.rgba), name);
     t->setPlaceholder(true);
     return t;
-}
-
-void installResourceHooks() {
-    ResourceHooks& hooks = resourceHooks();
-    hooks.loadTexture = [](const std::string& path) {
-        return TextureCache::current().addImage(path);
-    };
-    hooks.findFrame = [](const std::string& name) {
-        return SpriteFrameCache::current().findFrame(name);
-    };
 }
 
 }  // namespace px

@@ -24,9 +24,9 @@ class TextureCache {
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
-    // The cache the game and the sprite hooks use: the process-wide one unless another was
-    // installed with setCurrent (nullptr goes back to the process-wide one, which must outlive
-    // its use; the caller keeps ownership of an installed cache).
+    // The cache the game and engine/resources/sprite_loader.h use: the process-wide one unless
+    // another was installed with setCurrent (nullptr goes back to the process-wide one, which must
+    // outlive its use; the caller keeps ownership of an installed cache).
     static TextureCache& current();
     static void setCurrent(TextureCache* cache);
     // Empties the process-wide cache and makes it current again.
@@ -72,11 +72,6 @@ class TextureCache {
   private:
     std::map<std::string, RefPtr<Texture>> textures_;
 };
-
-// Makes Sprite::create(file) and Sprite::createWithSpriteFrameName(name) go through the
-// current texture and sprite-frame caches. Idempotent. It runs when the program starts (this
-// library installs it) and whenever a cache is built; call it again after replacing the hooks.
-void installResourceHooks();
 
 // Sets the pixel policy for its own life and puts the previous one back after.
 class ScopedPixelPolicy {

@@ -1,5 +1,7 @@
 #include "engine/widgets/menu.h"
 
+#include "engine/resources/sprite_loader.h"
+
 namespace px {
 
 // --- MenuItem -------------------------------------------------------------------------------
@@ -39,8 +41,8 @@ RefPtr<MenuItemImage> MenuItemImage::create(const std::string& normalFile,
 RefPtr<MenuItemImage> MenuItemImage::create(const std::string& normalFile,
                                             const std::string& pressedFile,
                                             const std::string& disabledFile, Callback cb) {
-    RefPtr<Sprite> disabled = disabledFile.empty() ? nullptr : Sprite::create(disabledFile);
-    return createWithSprites(Sprite::create(normalFile), Sprite::create(pressedFile), disabled,
+    RefPtr<Sprite> disabled = disabledFile.empty() ? nullptr : loadSprite(disabledFile);
+    return createWithSprites(loadSprite(normalFile), loadSprite(pressedFile), disabled,
                              std::move(cb));
 }
 

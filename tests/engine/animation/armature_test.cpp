@@ -49,7 +49,6 @@ class ArmatureTest : public ::testing::Test {
         TextureCache::resetForTests();
         SpriteFrameCache::resetForTests();
         ArmatureDataManager::resetForTests();
-        installResourceHooks();
         assets.write("res/hero.ExportJson", kHero);
         assets.writeBytes("res/hero/body.png", solidPng(10, 20, 1, 1, 1));
         assets.writeBytes("res/hero/arm.png", solidPng(8, 4, 2, 2, 2));

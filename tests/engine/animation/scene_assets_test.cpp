@@ -9,6 +9,7 @@
 #include "engine/animation/armature_data.h"
 #include "engine/core/sprite.h"
 #include "engine/resources/sprite_frame_cache.h"
+#include "engine/resources/sprite_loader.h"
 #include "engine/resources/texture_cache.h"
 #include "tests/engine/resources/test_support.h"
 
@@ -56,7 +57,6 @@ class SceneAssetsTest : public ::testing::Test {
         TextureCache::resetForTests();
         SpriteFrameCache::resetForTests();
         ArmatureDataManager::resetForTests();
-        installResourceHooks();
         files.writeBytes("res/s/a.png", solidPng(4, 4, 1, 2, 3));
         files.write("res/s/a.plist", atlas("a.png", "piece.png"));
         files.writeBytes("res/s/body.png", solidPng(2, 2, 9, 9, 9));
@@ -75,7 +75,7 @@ class SceneAssetsTest : public ::testing::Test {
         EXPECT_TRUE(layer->assets.addArmature("res/s/hero.ExportJson"));
         auto w = make<Witness>();
         w->events = &events;
-        w->addChild(Sprite::createWithSpriteFrameName("piece.png"));
+        w->addChild(spriteFromFrame("piece.png"));
         w->addChild(Armature::create("hero"));
         layer->addChild(w);
         return layer;
@@ -115,7 +115,7 @@ TEST_F(SceneAssetsTest, NextSceneBuiltBeforeTheOldDiesKeepsTheFilesBothHold) {
     EXPECT_TRUE(SpriteFrameCache::current().isAtlasLoaded("res/s/a.plist"));
     EXPECT_TRUE(ArmatureDataManager::current().isFileLoaded("res/s/hero.ExportJson"));
     LogCapture log;
-    auto late = Sprite::createWithSpriteFrameName("piece.png");
+    auto late = spriteFromFrame("piece.png");
     EXPECT_FALSE(late->getTexture()->isPlaceholder()) << log.joined();
     EXPECT_EQ(log.count(), 0u) << log.joined();
     late.reset();

@@ -8,6 +8,7 @@
 #include "engine/resources/image.h"
 #include "engine/resources/plist.h"
 #include "engine/resources/sprite_frame_cache.h"
+#include "engine/resources/sprite_loader.h"
 #include "engine/resources/texture_cache.h"
 #include "tests/engine/resources/test_support.h"
 
@@ -59,21 +60,20 @@ TEST(BadAssets, EachGivesOneLogLineAndAPlaceholderOrNothing) {
     const BadAsset cases[] = {
         // Pictures.
         {"missing picture", [](auto&) {},
-         [] { expectPlaceholderSprite(Sprite::create("res/none.png")); }, "res/none.png",
+         [] { expectPlaceholderSprite(loadSprite("res/none.png")); }, "res/none.png",
          "file not found"},
         {"empty picture", [](auto& a) { a.write("res/empty.png", ""); },
-         [] { expectPlaceholderSprite(Sprite::create("res/empty.png")); }, "res/empty.png",
+         [] { expectPlaceholderSprite(loadSprite("res/empty.png")); }, "res/empty.png",
          "empty file"},
         {"truncated picture", [&](auto& a) { a.writeBytes("res/cut.png", halfOf(png)); },
-         [] { expectPlaceholderSprite(Sprite::create("res/cut.png")); }, "res/cut.png", "bad PNG"},
+         [] { expectPlaceholderSprite(loadSprite("res/cut.png")); }, "res/cut.png", "bad PNG"},
         {"malformed picture", [](auto& a) { a.write("res/text.png", "just some text"); },
-         [] { expectPlaceholderSprite(Sprite::create("res/text.png")); }, "res/text.png",
-         "not a PNG"},
+         [] { expectPlaceholderSprite(loadSprite("res/text.png")); }, "res/text.png", "not a PNG"},
         {"picture outside the root", [](auto&) {},
-         [] { expectPlaceholderSprite(Sprite::create("../outside.png")); }, "../outside.png",
+         [] { expectPlaceholderSprite(loadSprite("../outside.png")); }, "../outside.png",
          "leaves the asset root"},
         {"picture that is a directory", [](auto& a) { a.mkdir("res/dir.png"); },
-         [] { expectPlaceholderSprite(Sprite::create("res/dir.png")); }, "res/dir.png",
+         [] { expectPlaceholderSprite(loadSprite("res/dir.png")); }, "res/dir.png",
          "not a regular file"},
         // Atlases.
         {"missing atlas", [](auto&) {}, [] { expectNoAtlas("res/none.plist"); }, "res/none.plist",
@@ -110,7 +110,7 @@ TEST(BadAssets, EachGivesOneLogLineAndAPlaceholderOrNothing) {
          [](auto& a) { a.write("res/nopic.plist", goodAtlas("nopic.png")); },
          [] {
              ASSERT_TRUE(SpriteFrameCache::current().addSpriteFramesWithFile("res/nopic.plist"));
-             RefPtr<Sprite> s = Sprite::createWithSpriteFrameName("f.png");
+             RefPtr<Sprite> s = spriteFromFrame("f.png");
              ASSERT_NE(s->getTexture(), nullptr);
              EXPECT_TRUE(s->getTexture()->isPlaceholder());
              EXPECT_EQ(s->getContentSize(), Size(4, 4));
@@ -131,8 +131,8 @@ TEST(BadAssets, EachGivesOneLogLineAndAPlaceholderOrNothing) {
          "res/badpic.png", "bad PNG"},
         // Frame names.
         {"unknown frame name", [](auto&) {},
-         [] { expectPlaceholderSprite(Sprite::createWithSpriteFrameName("nothing.png")); },
-         "nothing.png", "not found"},
+         [] { expectPlaceholderSprite(spriteFromFrame("nothing.png")); }, "nothing.png",
+         "not found"},
         // Property lists.
         {"missing property list", [](auto&) {},
          [] { EXPECT_TRUE(readPlistDict("res/none.plist").empty()); }, "res/none.plist",
@@ -155,7 +155,6 @@ TEST(BadAssets, EachGivesOneLogLineAndAPlaceholderOrNothing) {
         SCOPED_TRACE(c.name);
         TextureCache::resetForTests();
         SpriteFrameCache::resetForTests();
-        installResourceHooks();
         TempAssets assets;
         c.setup(assets);
         LogCapture log;

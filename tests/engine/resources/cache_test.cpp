@@ -3,6 +3,7 @@
 #include "engine/core/sprite.h"
 #include "engine/resources/plist.h"
 #include "engine/resources/sprite_frame_cache.h"
+#include "engine/resources/sprite_loader.h"
 #include "engine/resources/texture_cache.h"
 #include "tests/engine/resources/test_support.h"
 
@@ -34,7 +35,6 @@ class CacheTest : public ::testing::Test {
     void SetUp() override {
         TextureCache::resetForTests();
         SpriteFrameCache::resetForTests();
-        installResourceHooks();
     }
     void TearDown() override {
         TextureCache::resetForTests();
@@ -78,7 +78,7 @@ TEST_F(CacheTest, RemoveUnusedTexturesKeepsTexturesSomethingHolds) {
     assets.write("res/atlas.plist", atlas("frame.png", "<key>f.png</key>" + frameDict(0, 0, 2, 2)));
 
     RefPtr<Texture> held = textures().addImage("res/held.png");
-    RefPtr<Sprite> sprite = Sprite::create("res/sprite.png");
+    RefPtr<Sprite> sprite = loadSprite("res/sprite.png");
     ASSERT_TRUE(frames().addSpriteFramesWithFile("res/atlas.plist"));
     textures().addImage("res/unused1.png");
     textures().addImage("res/unused2.png");
@@ -132,7 +132,7 @@ TEST_F(CacheTest, AtlasFramesAreFoundByNameAndGoneAfterRemoval) {
         EXPECT_EQ(f->texture(), picture);
         EXPECT_EQ(f->name(), e.name);
         // A sprite of the frame takes the untrimmed size.
-        RefPtr<Sprite> s = Sprite::createWithSpriteFrameName(e.name);
+        RefPtr<Sprite> s = spriteFromFrame(e.name);
         EXPECT_EQ(s->getSpriteFrame(), f.get());
         EXPECT_EQ(s->getContentSize(), e.source);
     }
@@ -147,7 +147,7 @@ TEST_F(CacheTest, AtlasFramesAreFoundByNameAndGoneAfterRemoval) {
         void endFrame() override {}
         std::vector<Quad> quads;
     } r;
-    RefPtr<Sprite> trimmed = Sprite::createWithSpriteFrameName("trimmed.png");
+    RefPtr<Sprite> trimmed = spriteFromFrame("trimmed.png");
     trimmed->draw(r, Affine::identity(), 255);
     ASSERT_EQ(r.quads.size(), 1u);
     EXPECT_EQ(r.quads[0].pos[0], Vec2(2, 5));
@@ -203,12 +203,12 @@ TEST_F(CacheTest, SpritesLoadThroughTheInstalledCaches) {
     SpriteFrameCache ownFrames;
     TextureCache::setCurrent(&own);
     SpriteFrameCache::setCurrent(&ownFrames);
-    RefPtr<Sprite> s = Sprite::create("res/pic.png");
+    RefPtr<Sprite> s = loadSprite("res/pic.png");
     ASSERT_TRUE(s->getTexture());
     EXPECT_EQ(s->getContentSize(), Size(6, 5));
     EXPECT_EQ(own.getTextureForKey("res/pic.png").get(), s->getTexture());
     ownFrames.addSpriteFrame(SpriteFrame::wholeTexture(own.addImage("res/pic.png")), "pic");
-    EXPECT_EQ(Sprite::createWithSpriteFrameName("pic")->getTexture(), s->getTexture());
+    EXPECT_EQ(spriteFromFrame("pic")->getTexture(), s->getTexture());
     TextureCache::setCurrent(nullptr);
     SpriteFrameCache::setCurrent(nullptr);
     // The process-wide caches never saw them.

@@ -11,6 +11,7 @@
 #include "engine/core/sprite.h"
 #include "engine/resources/plist.h"
 #include "engine/resources/sprite_frame_cache.h"
+#include "engine/resources/sprite_loader.h"
 #include "engine/resources/texture_cache.h"
 #include "tests/engine/resources/allocation_probe.h"
 #include "tests/engine/resources/damage.h"
@@ -57,7 +58,6 @@ class DamagedPackFiles : public ::testing::Test {
     void SetUp() override {
         TextureCache::resetForTests();
         SpriteFrameCache::resetForTests();
-        installResourceHooks();
     }
     void TearDown() override {
         TextureCache::resetForTests();
@@ -131,7 +131,7 @@ TEST_F(DamagedPackFiles, AtlasesLoadSaneFramesOrAreRefused) {
             EXPECT_LE(f->rect().maxY(), float(t->height())) << copy.how;
             EXPECT_GT(f->originalSize().width, 0) << copy.how;
             EXPECT_GT(f->originalSize().height, 0) << copy.how;
-            RefPtr<Sprite> s = Sprite::createWithSpriteFrameName(name);
+            RefPtr<Sprite> s = spriteFromFrame(name);
             EXPECT_TRUE(std::isfinite(s->getContentSize().width)) << copy.how;
         }
         if (HasFailure()) return;
@@ -149,7 +149,7 @@ TEST_F(DamagedPackFiles, PicturesShowThePlaceholderAndNameTheFile) {
         TextureCache::current().removeAllTextures();
         assets.writeBytes("res/star.png", copy.bytes);
         LogCapture log;
-        RefPtr<Sprite> s = Sprite::create("res/star.png");
+        RefPtr<Sprite> s = loadSprite("res/star.png");
         ASSERT_TRUE(s && s->getTexture()) << copy.how;
         const Texture* t = s->getTexture();
         if (t->isPlaceholder()) {

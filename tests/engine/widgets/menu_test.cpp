@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/harness/harness.h"
+#include "engine/resources/texture_cache.h"
+#include "tests/engine/resources/test_support.h"
 
 using namespace px;
 
@@ -299,13 +301,11 @@ TEST_F(MenuScreen, MenuLeavingMidTouchForgetsIt) {
 
 TEST(MenuItemImageFiles, PicturesComeFromFilesAndAreCentred) {
     Harness h;
-    ResourceHooks saved = resourceHooks();
-    resourceHooks().loadTexture = [](const std::string& path) {
-        int w = path == "big.png" ? 120 : 80;
-        return Texture::solid(w, 40, {255, 255, 255, 255}, path);
-    };
+    px::testing::TempAssets assets;
+    assets.writeBytes("normal.png", px::testing::solidPng(80, 40, 255, 255, 255));
+    assets.writeBytes("big.png", px::testing::solidPng(120, 40, 255, 255, 255));
+    assets.writeBytes("off.png", px::testing::solidPng(80, 40, 128, 128, 128));
     auto item = MenuItemImage::create("normal.png", "big.png", "off.png");
-    resourceHooks() = saved;
     EXPECT_EQ(item->getContentSize(), Size(80, 40));
     EXPECT_EQ(item->getNormalImage()->getTexture()->name(), "normal.png");
     EXPECT_EQ(item->getSelectedImage()->getTexture()->name(), "big.png");
@@ -314,6 +314,7 @@ TEST(MenuItemImageFiles, PicturesComeFromFilesAndAreCentred) {
     EXPECT_EQ(item->getSelectedImage()->getBoundingBox(), Rect(-20, 0, 120, 40));
     auto plain = MenuItemImage::create("normal.png", "big.png");
     EXPECT_EQ(plain->getDisabledImage(), nullptr);
+    TextureCache::resetForTests();
 }
 
 }  // namespace
