@@ -64,7 +64,13 @@ for _ in 1 2 3 4 5; do
 done
 start="$(grep . <<<"$starts" | median)"
 row "headless start to the title's first frame, ms" "<= 150" "$start" "$(le "$start" 150)"
-row "window start to the title's first frame, ms" "<= 300" "not measured here" "n.a."
+if command -v xvfb-run >/dev/null; then
+    echo "run.sh: window start-up under a virtual X server (7 runs)" >&2
+    start="$(xvfb-run -a -s "-screen 0 1600x1200x24" "$here/window_start.sh" "$bin/pebblox" 7 | median)"
+    row "window start to the title's first frame, ms (Xvfb, default audio driver)" "<= 300" "$start" "$(le "$start" 300)"
+else
+    row "window start to the title's first frame, ms (needs xvfb-run)" "<= 300" "not run" "n.a."
+fi
 
 # --- round trips through the automation protocol ---------------------------------------------
 echo "run.sh: 100 round trips through the protocol" >&2

@@ -15,6 +15,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/sdl/sdl_audio.h"
@@ -327,7 +328,7 @@ void setWindowIcon(SDL_Window* window, const std::string& hostDir) {
 class DesktopWindow {
   public:
     DesktopWindow(const Options& o, SDL_Window* w, px::SdlGlContext& c, px::GlesRenderer& r,
-                  Recorder& rec)
+                  px::SdlAudio& audio, Recorder& rec)
         : options_(o),
           window_(w),
           context_(c),
@@ -335,7 +336,7 @@ class DesktopWindow {
           recorder_(rec),
           aspect_(float(o.width) / float(o.height)),
           visibleW_(1280.0f * aspect_),
-          audio_(),
+          audio_(audio),
           screens_(visibleW_),
           gate_(visibleW_, o.seed ? *o.seed : std::random_device{}()),
           overlays_{gate_, screens_},
@@ -387,6 +388,7 @@ class DesktopWindow {
                 recorder_.event(gameTime_, "movie-end");
                 session_->movieEnded();
             });
+            if (reportStart_) screens_.key();  // skipped at once, as a key press would
         };
         ui.showExitDialog = [this] {
             screens_.showExitDialog([this] {
@@ -592,6 +594,14 @@ class DesktopWindow {
             if (s) s->visit(renderer_, px::Affine::identity(), 255);
         renderer_.endFrame();
         context_.swapBuffers();
+        if (reportStart_ && director_->getRunningScene() && !screens_.open()) {
+            // The title's first frame is on the screen: the time for bench/run.sh, then out.
+            auto now = std::chrono::system_clock::now().time_since_epoch();
+            std::fprintf(stderr, "pebblox: first title frame at %lld ns\n",
+                         static_cast<long long>(
+                             std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+            quit_ = true;
+        }
     }
 
     // F12 saves what the game shows, at the launch size.
@@ -617,7 +627,7 @@ class DesktopWindow {
     px::GlesRenderer& renderer_;
     Recorder& recorder_;
     float aspect_, visibleW_;
-    px::SdlAudio audio_;  // opened first and closed last: everything below may play sound
+    px::SdlAudio& audio_;  // opened before and closed after the window: all here may play sound
     HostScreens screens_;
     GrownUpGate gate_;
     Overlays overlays_;
@@ -627,6 +637,9 @@ class DesktopWindow {
     std::unique_ptr<Session> session_;
     px::Director* director_ = nullptr;
     FramePacer pacer_;
+    // PEBBLOX_START_REPORT=1: skips the movie, prints when the title's first frame is shown
+    // and quits (the start-up figure of bench/run.sh).
+    const bool reportStart_ = std::getenv("PEBBLOX_START_REPORT") != nullptr;
     double gameTime_ = 0;
     int shotCount_ = 0;
     bool quit_ = false;
@@ -648,6 +661,16 @@ int runWindow(const Options& options) {
         return 1;
     }
     if (!startVideo()) return kNoDisplayStatus;
+    // The sound device opens on a thread of its own while the window and its GL context are
+    // made: a driver that probes its servers (100 ms and more) then costs the start nothing.
+    // Joined before anything plays a sound and before SDL is shut down.
+    std::unique_ptr<px::SdlAudio> audio;
+    std::thread opener([&audio] { audio = std::make_unique<px::SdlAudio>(); });
+    auto quit = [&] {
+        if (opener.joinable()) opener.join();
+        audio.reset();
+        SDL_Quit();
+    };
     px::SdlGlContext::setWindowAttributes();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     int wx = SDL_WINDOWPOS_CENTERED, wy = SDL_WINDOWPOS_CENTERED;
@@ -665,7 +688,7 @@ int runWindow(const Options& options) {
     SDL_Window* window = SDL_CreateWindow("Pebblox", wx, wy, ww, wh, flags);
     if (!window) {
         std::fprintf(stderr, "pebblox: cannot open a window: %s\n", SDL_GetError());
-        SDL_Quit();
+        quit();
         return 1;
     }
     setWindowIcon(window, options.hostDir);
@@ -674,7 +697,7 @@ int runWindow(const Options& options) {
     if (!context) {
         std::fprintf(stderr, "pebblox: no OpenGL ES 2 context: %s\n", error.c_str());
         SDL_DestroyWindow(window);
-        SDL_Quit();
+        quit();
         return 1;
     }
     int status = 0;
@@ -684,13 +707,14 @@ int runWindow(const Options& options) {
             std::fprintf(stderr, "pebblox: renderer: %s\n", renderer->error().c_str());
             status = 1;
         } else {
-            DesktopWindow w(options, window, *context, *renderer, recorder);
+            opener.join();
+            DesktopWindow w(options, window, *context, *renderer, *audio, recorder);
             status = w.run();
         }
     }
     context.reset();
     SDL_DestroyWindow(window);
-    SDL_Quit();
+    quit();
     return status;
 }
 
