@@ -7,6 +7,7 @@
 #include <random>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 #include "app/game_app.h"
 #include "engine/audio/audio.h"
@@ -33,6 +34,40 @@ struct Snapshot {
 Snapshot& snapshot() {
     static Snapshot s;
     return s;
+}
+
+// Work handed to the game-loop thread by the host's other threads. `live` from the start of a
+// launch to the end of its shutdown.
+struct HandOver {
+    std::recursive_mutex mutex;
+    bool live = false;
+    std::thread::id gameThread;
+    std::vector<std::function<void()>> work;
+};
+HandOver& handOver() {
+    static HandOver h;
+    return h;
+}
+
+// Game-loop thread: marks a game live (or not) and drops what was queued for the one before.
+void setLive(bool live) {
+    HandOver& h = handOver();
+    std::lock_guard<std::recursive_mutex> lock(h.mutex);
+    h.live = live;
+    h.gameThread = std::this_thread::get_id();
+    h.work.clear();
+}
+
+// Game-loop thread: runs what other threads handed over, in the order they did.
+void runHandedWork() {
+    HandOver& h = handOver();
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard<std::recursive_mutex> lock(h.mutex);
+        h.gameThread = std::this_thread::get_id();
+        work.swap(h.work);
+    }
+    for (auto& fn : work) fn();
 }
 
 // Game-loop thread only: records the current game's answers.
@@ -80,6 +115,7 @@ LaunchEnvironment readLaunchEnvironment() {
 
 GameRuntime* launchGame(const LaunchOptions& options) {
     shutdownGame();
+    setLive(true);
     LaunchEnvironment env;
     if (options.readEnvironment) env = readLaunchEnvironment();
     if (env.clock) px::DeviceClock::fix(*env.clock);
@@ -136,6 +172,23 @@ void shutdownGame() {
     delete gRuntime;
     gRuntime = nullptr;
     takeSnapshot();
+    setLive(false);
+}
+
+void runOnGameLoop(std::function<void()> work,
+                   const std::function<void(std::function<void()>)>& noGame) {
+    HandOver& h = handOver();
+    std::unique_lock<std::recursive_mutex> lock(h.mutex);
+    if (!h.live) {
+        noGame(std::move(work));
+        return;
+    }
+    if (h.gameThread == std::this_thread::get_id()) {
+        lock.unlock();
+        work();
+        return;
+    }
+    h.work.push_back(std::move(work));
 }
 
 bool gameIsRunning() {
@@ -170,6 +223,7 @@ GameRuntime::~GameRuntime() {
 }
 
 void GameRuntime::step(float seconds) {
+    if (gRuntime == this) runHandedWork();
     director_->step(seconds);
     if (gRuntime == this) takeSnapshot();
 }

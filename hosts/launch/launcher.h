@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,3 +96,11 @@ void shutdownGame();
 // (the scene graph is not for other threads to read). No game: false and "".
 bool gameIsRunning();
 std::string gameRunningScene();
+
+// Runs `work` now on the launched game's loop thread; from any other thread queues it for the
+// start of that game's next frame. The queue belongs to the launcher, not to a director, so a
+// relaunch on the game-loop thread meanwhile cannot free it under the caller; work queued for
+// a game that is shut down is dropped with it. Without a launched game, calls `noGame(work)`
+// instead, under the launcher's lock, so that it never overlaps a launch or a shutdown.
+void runOnGameLoop(std::function<void()> work,
+                   const std::function<void(std::function<void()>)>& noGame);

@@ -4,14 +4,19 @@
 #include "app/map1_share.h"
 #include "engine/director/director.h"
 #include "engine/platform/log.h"
+#include "hosts/launch/launcher.h"
 
 void runOnGameThread(std::function<void()> work) {
-    px::Director* director = px::Director::getInstance();
-    if (!director || director->isGameThread()) {
-        work();
-        return;
-    }
-    director->performOnGameThread(std::move(work));
+    runOnGameLoop(std::move(work), [](std::function<void()> w) {
+        // No launched game: an engine made some other way (a test's harness) hands work over
+        // through its director.
+        px::Director* director = px::Director::getInstance();
+        if (!director || director->isGameThread()) {
+            w();
+            return;
+        }
+        director->performOnGameThread(std::move(w));
+    });
 }
 
 extern "C" {
