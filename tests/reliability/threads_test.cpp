@@ -1,7 +1,7 @@
 // The native entry points called from other threads while the game runs on its own: touches,
 // keys, background and foreground, the movie's end, share completions and the host's queries
-// arrive from three threads at once, and the close request from a fourth. Under the tsan preset
-// ThreadSanitizer fails the run on any race:
+// arrive from three threads at once, a second launch comes half way, and the close request
+// from a fourth thread. Under the tsan preset ThreadSanitizer fails the run on any race:
 //   cmake --preset tsan && cmake --build --preset tsan --target reliability_thread_tests
 //   ctest --preset tsan -R ReliabilityThreads
 #include <gtest/gtest.h>
@@ -105,8 +105,12 @@ TEST(ReliabilityThreads, EntryPointsFromOtherThreadsWhileTheGameRuns) {
         } while (!stop);
     });
 
-    // Frames paced a little, so that the callers' work lands between and during them.
+    // Frames paced a little, so that the callers' work lands between and during them; half way
+    // the game is launched again, replacing the director the callers hand their work to.
     for (int f = 0; f < 400; ++f) {
+        if (f == 200) {
+            EXPECT_NE(launchGame(o), nullptr);
+        }
         Java_com_vellomir_nativetools_AndroidToolsForNative_nativeStep(nullptr, nullptr,
                                                                        1.0f / 60.0f);
         std::this_thread::sleep_for(std::chrono::microseconds(500));

@@ -12,9 +12,10 @@ import java.util.concurrent.atomic.AtomicLong;
 /**
  * Java threads call the native entry points while the game runs on the main thread: a finger,
  * the back key, background and foreground, and the host's notices and queries, each on a thread
- * of its own, then the close request from one more. Run under ThreadSanitizer, any race in the
- * bridge or the game fails the run. Arguments: the asset pack directory, a scratch data
- * directory and the number of frames (400 when left out). Exits 1 on a failed check.
+ * of its own, with a second launch half way; then the close request from one more thread. Run
+ * under ThreadSanitizer, any race in the bridge or the game fails the run. Arguments: the asset
+ * pack directory, a scratch data directory and the number of frames (400 when left out). Exits
+ * 1 on a failed check.
  */
 public final class ThreadsTest {
     private static final float FRAME = 1.0f / 60;
@@ -104,8 +105,16 @@ public final class ThreadsTest {
             calls.addAndGet(3);
         }));
 
-        // Frames paced a little, so that the callers' work lands between and during them.
+        // Frames paced a little, so that the callers' work lands between and during them; half
+        // way the host launches the game again (as after losing its GL context), replacing the
+        // director the callers hand their work to.
         for (int f = 0; f < frames; f++) {
+            if (f == frames / 2) {
+                AppActivity.clear();
+                AndroidToolsForNative.nativeInit(WIDTH, HEIGHT, assets.getPath(), data.getPath());
+                check(AppActivity.count("sendMSG_PlayVedio") == 1,
+                        "a launch while the callers run asks for the movie again");
+            }
             AndroidToolsForNative.nativeStep(FRAME);
             Thread.sleep(0, 500000);
         }
