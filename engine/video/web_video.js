@@ -2,7 +2,7 @@
 // <video> element per clip, fed from the pack (engine/resources/web_files.js), whose current
 // picture is copied into the engine's frame texture. Linked into the program as a pre-js.
 Module.pxVideo = (function () {
-  var clips = {}, next = 1, canvas = null, ctx2d = null;
+  var clips = {}, next = 1, canvas = null, ctx2d = null, copied = 0;
   function start(c) {
     var p = c.video.play();
     if (p && p.catch) p.catch(function () {
@@ -61,6 +61,8 @@ Module.pxVideo = (function () {
     height: function (id) { var c = clips[id]; return c ? c.video.videoHeight : 0; },
     duration: function (id) { var c = clips[id]; return c && isFinite(c.video.duration) ? c.video.duration : 0; },
     time: function (id) { var c = clips[id]; return c ? c.video.currentTime : 0; },
+    // How many pictures have been copied for the engine (for the page's test).
+    copied: function () { return copied; },
     // Copies the current picture (w x h RGBA) to ptr when it changed since the last copy.
     frame: function (id, ptr, w, h) {
       var c = clips[id]; if (!c || c.video.readyState < 2) return 0;
@@ -70,6 +72,7 @@ Module.pxVideo = (function () {
       if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; }
       ctx2d.drawImage(c.video, 0, 0, w, h);
       HEAPU8.set(ctx2d.getImageData(0, 0, w, h).data, ptr);
+      copied += 1;
       return 1;
     },
   };

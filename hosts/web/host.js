@@ -100,6 +100,10 @@ var Module = (function () {
       ended: function () {
         show("Goodbye! See you soon.", []);
       },
+      // The host sound playing now, or null (for the page's test).
+      sound: function () {
+        return hostSound ? { src: hostSound.src, time: hostSound.currentTime, paused: hostSound.paused } : null;
+      },
     },
     setStatus: function (text) {
       var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");

@@ -65,7 +65,10 @@ struct Page {
     Viewport viewport;                    // where the launch-aspect picture sits on the canvas
     double last = 0, pending = 0;
     double cpuLastMs = 0;  // the game's own time (steps and drawing) in the last callback
-    long touchId = -1;     // the finger being followed; others wait for it to lift
+    int stepsLast = 0;     // in the last callback: the steps taken, their time, the drawing's
+    double stepMsLast = 0, drawMsLast = 0;
+    bool drawn = false;  // a frame has been drawn
+    long touchId = -1;   // the finger being followed; others wait for it to lift
     bool mouseDown = false;
     bool ended = false;
 };
@@ -207,6 +210,7 @@ void frame() {
     p.pending += (now - p.last) / 1000.0;
     p.last = now;
     int steps = 0;
+    double stepStart = emscripten_get_now();
     while (p.pending >= kStep && steps < kMaxSteps) {
         p.game->step(kStep);
         p.pending -= kStep;
@@ -220,9 +224,19 @@ void frame() {
         emscripten_cancel_main_loop();
         return;
     }
+    double drawStart = emscripten_get_now();
     followCanvasSize();
     draw();
-    p.cpuLastMs = emscripten_get_now() - now;
+    double end = emscripten_get_now();
+    p.cpuLastMs = end - now;
+    p.stepsLast = steps;
+    p.stepMsLast = drawStart - stepStart;
+    p.drawMsLast = end - drawStart;
+    if (!p.drawn) {
+        p.drawn = true;
+        // When the first frame was drawn, in the page's clock (from the navigation's start).
+        EM_ASM({ Module.firstFrameMs = performance.now(); });
+    }
 }
 
 }  // namespace
@@ -232,9 +246,17 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE double pebblox_cpu_ms() {
     return gPage ? gPage->cpuLastMs : 0;
 }
+// The last callback's steps, their time and the drawing's time (ms) as "steps,step,draw".
+EMSCRIPTEN_KEEPALIVE const char* pebblox_frame_parts() {
+    static std::string out;
+    out = gPage ? std::to_string(gPage->stepsLast) + "," + std::to_string(gPage->stepMsLast) + "," +
+                      std::to_string(gPage->drawMsLast)
+                : "";
+    return out.c_str();
+}
 EMSCRIPTEN_KEEPALIVE const char* pebblox_scene() {
     static std::string name;
-    name = gPage && gPage->game ? gPage->game->runningSceneName() : "";
+    name = gPage && gPage->game && !gPage->ended ? gPage->game->runningSceneName() : "";
     return name.c_str();
 }
 }

@@ -1,6 +1,10 @@
-// The web build in headless Chromium: the intro movie ends, the title draws, a touch on the
-// balloon opens the world chooser, a card collected through the page survives a reload, and
-// nothing reaches the console as an error. Usage:
+// The web build in headless Chromium: the loading bar, the intro movie, the title drawn, the
+// canvas following the window; a touch on the balloon opens the world chooser, and a child's
+// visit is played from there with touches (tests/web/visit.js: town map 1, a shadow game to
+// its reward video and card, the album, the share prompt and the page's share panel), with
+// effects, the second audio engine and analytics checked on the way; a card survives a
+// reload; the more-apps page, the host's sounds and the exit dialog's goodbye screen; and
+// nothing reaches the console as an error (nor a warning about a sound or a clip). Usage:
 //   node browser_test.js SITE_DIR [--shots DIR] [--measure]
 // Exit code 0 when every check passes; each failed check prints one line.
 "use strict";
@@ -9,6 +13,7 @@ const path = require("path");
 const fs = require("fs");
 const net = require("net");
 const puppeteer = require("puppeteer-core");
+const { PageVisit, VisitFailed, findOne } = require("./visit.js");
 
 const args = process.argv.slice(2);
 const site = path.resolve(args[0]);
@@ -113,12 +118,18 @@ async function main() {
     args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
            "--autoplay-policy=no-user-gesture-required", "--window-size=1440,960"],
   });
-  const errors = [];
+  const errors = [], mediaWarnings = [];
   try {
     const page = await browser.newPage();
     // A touch screen: the balloon is touched; the measuring run's map tap uses the mouse.
     await page.setViewport({ width: 1440, height: 960, hasTouch: true });
-    page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+    page.on("console", (m) => {
+      // Chrome's note on a synthetic touch it made uncancelable is about the driver's
+      // touches, not about the page.
+      if (m.type() === "error" && !/^Ignored attempt to cancel a touch\w+ event with cancelable=false/.test(m.text()))
+        errors.push(m.text());
+      if (/^(audio|video): /.test(m.text())) mediaWarnings.push(m.text());
+    });
     page.on("pageerror", (e) => errors.push(String(e)));
     const t0 = Date.now();
     await page.goto(url);
@@ -191,22 +202,41 @@ async function main() {
       .then(() => true, () => false);
     check(full, "the first touch asked for full screen and the page has it");
     if (shots) { await sleep(1500); await page.screenshot({ path: path.join(shots, "chooser.png") }); }
-    if (measure) {
-      // Town map 1: the middle world icon, tapped again each second until the chooser, whose
-      // icons and character come in first, takes it.
-      let map = false;
-      for (let i = 0; i < 20 && !map; ++i) {
-        await page.mouse.move(720, 960 - 730 * 0.75);
-        await page.mouse.down();
-        await sleep(120);
-        await page.mouse.up();
-        map = await waitFor(page, "town map 1", sceneIs("MapScene1"), 1000).then(() => true, () => false);
-      }
-      check(map, "the middle world opens town map 1");
-      await sleep(4000);  // its places have popped in
-      if (shots) await page.screenshot({ path: path.join(shots, "map1.png") });
-      if (map) report("town map 1", await page.evaluate(frameFigures, 3000));
+
+    // Every sound the game asks the page for, with its group (0 music, 1 effects, 2 the
+    // second engine).
+    await page.evaluate(() => {
+      window.pxSounds = [];
+      const play = Module.pxAudio.play;
+      Module.pxAudio.play = function (id, file, loop, pitch, pan, gain, group) {
+        window.pxSounds.push({ file: file, group: group });
+        return play.apply(this, arguments);
+      };
+    });
+    const visit = new PageVisit(page, check, shots);
+    try {
+      await visit.chooserToMap();
+      if (measure) report("town map 1", await page.evaluate(frameFigures, 3000));
+      await visit.singer();
+      await visit.shadowGame();
+      await visit.reward(2, "res/game_shadow/image/singer.png");
+      await visit.album(21, [2], [1, 5]);
+      await visit.backToMap();
+      await visit.share();
+    } catch (e) {
+      if (!(e instanceof VisitFailed)) throw e;
     }
+    const sounds = await page.evaluate(() => window.pxSounds);
+    const played = (file, group) => sounds.some((x) => x.file.endsWith(file) && x.group === group);
+    check(played("game_shadow/audio/right.mp3", 1) && played("public/audio/shouji.mp3", 1),
+      "the effects were played (a placed piece's right.mp3, the card's shouji.mp3)");
+    check(played("pub_au_click1.mp3", 2) && played("same2_au_right.mp3", 2),
+      "the gate's key and right-answer sounds went to the second engine");
+    const analytics = await page.evaluate(() => JSON.parse(localStorage.getItem("pebblox:analytics") || "[]"));
+    const counted = (event, label) => analytics.some((a) => a.event === event && a.label === label &&
+      Number.isInteger(a.time));
+    check(counted("play_click", "歌手") && counted("kapianku_click", undefined),
+      `analytics are kept in the page's storage (${analytics.length} entries)`);
 
     // A card collected in this page is there after a reload.
     const card = 7;
@@ -218,6 +248,47 @@ async function main() {
     const after = await page.evaluate((n) => Module.ccall("pebblox_card_collected", "number", ["number"], [n]), card);
     const other = await page.evaluate(() => Module.ccall("pebblox_card_collected", "number", ["number"], [8]));
     check(after === 1 && other === 0, `card ${card} survives the reload, card 8 stays uncollected (${after}, ${other})`);
+    const won = await page.evaluate(() => Module.ccall("pebblox_card_collected", "number", ["number"], [2]));
+    check(won === 1, "card 2, won in the visit, survives the reload");
+
+    // The title's host duties: the more-apps page, the host's sounds, the exit dialog.
+    await waitFor(page, "the title after the reload",
+      `document.getElementById("movie").hidden && ${sceneIs("MainScene")}`, 30000);
+    await sleep(1500);
+    const visit2 = new PageVisit(page, check, null);
+    const more = findOne(await visit2.tree(), { tag: 101 });
+    if (more) await visit2.tapNode(more);
+    const dialogText = () => page.waitForFunction(() => !document.getElementById("dialog").hidden &&
+      document.getElementById("dialog-text").innerText, { timeout: 4000 }).then((h) => h.jsonValue(), () => "");
+    const moreText = await dialogText();
+    check(more && moreText.startsWith("More apps"), "the title's more button opens the more-apps page");
+    if (shots) await page.screenshot({ path: path.join(shots, "more-apps.png") });
+    const closeMore = await page.$("#dialog-buttons button");
+    if (closeMore) await closeMore.click();
+    // The host's sounds, asked for as the game asks (the chooser's talk plays one of them).
+    const hostSound = await page.evaluate(async () => {
+      const asked = Module.pebbloxHost.call("AppActivity", "tessaPlaySound", "(Ljava/lang/String;)V", ["chinese"]);
+      await new Promise((r) => setTimeout(r, 1500));
+      const playing = Module.pebbloxHost.sound();
+      Module.pebbloxHost.call("AppActivity", "stopPlaySound", "()V", []);
+      await new Promise((r) => setTimeout(r, 100));
+      return { asked, playing, after: Module.pebbloxHost.sound() };
+    });
+    check(hostSound.asked && hostSound.playing && hostSound.playing.src.endsWith("/host/chinese.mp3") &&
+      hostSound.playing.time > 0 && hostSound.after === null,
+      `a host sound plays from host/ and stops (${JSON.stringify(hostSound)})`);
+    // The back key on the title asks whether to leave; Yes ends the game with a goodbye.
+    await page.keyboard.press("Escape");
+    const leave = await dialogText();
+    check(leave.startsWith("Do you want to leave"), "the back key on the title shows the exit dialog");
+    const yes = await page.$("#dialog-buttons button");
+    if (yes) await yes.click();
+    const bye = await dialogText();
+    const ended = await page.evaluate(() => Module.ccall("pebblox_scene", "string", [], []));
+    check(bye.startsWith("Goodbye") && ended === "", `Yes shows the goodbye screen and the game has ended ("${ended}")`);
+    if (shots) await page.screenshot({ path: path.join(shots, "goodbye.png") });
+    check(mediaWarnings.length === 0, "every sound and clip was read and decoded" +
+      (mediaWarnings.length ? ": " + mediaWarnings.join(" | ") : ""));
     check(errors.length === 0, "no error reaches the console" + (errors.length ? ": " + errors.join(" | ") : ""));
   } finally {
     await browser.close();

@@ -38,21 +38,28 @@ void drawFrame(px::GlesRenderer& r, px::Director& d) {
 }
 
 void measure(const char* where, GameRuntime& game, px::GlesRenderer& r) {
+    using Ms = std::chrono::duration<double, std::milli>;
     std::vector<double> ms;
+    double stepMs = 0, drawMs = 0;
     for (int i = 0; i < 180; ++i) {
         auto t0 = std::chrono::steady_clock::now();
         game.step(kStep);
+        auto t1 = std::chrono::steady_clock::now();
         drawFrame(r, game.director());
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                .count());
+        auto t2 = std::chrono::steady_clock::now();
+        ms.push_back(Ms(t2 - t0).count());
+        stepMs += Ms(t1 - t0).count();
+        drawMs += Ms(t2 - t1).count();
     }
     double mean = 0;
     for (double v : ms) mean += v;
     mean /= double(ms.size());
     std::sort(ms.begin(), ms.end());
-    std::printf("figure: native %s: %zu frames, game CPU %.2f ms (95th %.2f)\n", where, ms.size(),
-                mean, ms[ms.size() * 95 / 100]);
+    std::printf(
+        "figure: native %s: %zu frames, game CPU %.2f ms (95th %.2f), one step %.2f ms, "
+        "one draw %.2f ms\n",
+        where, ms.size(), mean, ms[ms.size() * 95 / 100], stepMs / double(ms.size()),
+        drawMs / double(ms.size()));
 }
 
 }  // namespace
