@@ -11,9 +11,8 @@
 const { spawn } = require("child_process");
 const path = require("path");
 const fs = require("fs");
-const net = require("net");
 const puppeteer = require("puppeteer-core");
-const { PageVisit, VisitFailed, findOne } = require("./visit.js");
+const { PageVisit, VisitFailed, findOne, freePort, serverUp } = require("./visit.js");
 
 const args = process.argv.slice(2);
 const site = path.resolve(args[0]);
@@ -21,12 +20,6 @@ const shots = args.includes("--shots") ? args[args.indexOf("--shots") + 1] : nul
 const measure = args.includes("--measure");
 const serveScript = path.join(__dirname, "..", "..", "hosts", "web", "serve.py");
 
-function freePort() {
-  return new Promise((resolve) => {
-    const s = net.createServer();
-    s.listen(0, "127.0.0.1", () => { const p = s.address().port; s.close(() => resolve(p)); });
-  });
-}
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Polls a page expression until it is true.
@@ -112,6 +105,7 @@ async function main() {
   const port = await freePort();
   const server = spawn("python3", [serveScript, site, String(port)], { stdio: "ignore" });
   const url = `http://127.0.0.1:${port}/`;
+  await serverUp(port);
   const browser = await puppeteer.launch({
     executablePath: process.env.PEBBLOX_CHROMIUM || "/usr/bin/chromium",
     headless: true,

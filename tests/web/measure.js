@@ -6,20 +6,13 @@
 "use strict";
 const { spawn } = require("child_process");
 const path = require("path");
-const net = require("net");
 const puppeteer = require("puppeteer-core");
-const { PageVisit } = require("./visit.js");
+const { PageVisit, freePort, serverUp } = require("./visit.js");
 
 const site = path.resolve(process.argv[2]);
 const serveScript = path.join(__dirname, "..", "..", "hosts", "web", "serve.py");
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-function freePort() {
-  return new Promise((resolve) => {
-    const s = net.createServer();
-    s.listen(0, "127.0.0.1", () => { const p = s.address().port; s.close(() => resolve(p)); });
-  });
-}
 async function waitFor(page, expr, ms) {
   await page.waitForFunction(expr, { timeout: ms, polling: 100 });
 }
@@ -53,7 +46,7 @@ const report = (where, f) => console.log(`figure: page ${where}: ${f.frames} fra
 async function main() {
   const port = await freePort();
   const server = spawn("python3", [serveScript, site, String(port)], { stdio: "ignore" });
-  await sleep(300);
+  await serverUp(port);
   const browser = await puppeteer.launch({
     executablePath: process.env.PEBBLOX_CHROMIUM || "/usr/bin/chromium",
     headless: true,

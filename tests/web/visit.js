@@ -6,6 +6,7 @@
 // map, then the popcorn cinema's share prompt, its grown-ups' gate answered and the page's
 // share panel. Each step checks what it reached; `check` records the result.
 "use strict";
+const net = require("net");
 const path = require("path");
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -93,6 +94,21 @@ class PageVisit {
       await sleep(150);
     }
   }
+  // Taps the design point `at()` gives until `probe` holds, a few times: on a loaded machine
+  // the page's game time lags and a scene may not answer touches yet (a child taps again).
+  async tapUntil(at, probe, what, tries = 5) {
+    for (let i = 0; i < tries; ++i) {
+      const [x, y] = await at();
+      await this.tap(x, y);
+      const end = Date.now() + 5000;
+      while (Date.now() < end) {
+        const v = await probe(await this.tree());
+        if (v) return v;
+        await sleep(150);
+      }
+    }
+    this.need(false, `${what} (not after ${tries} taps; scene ${await this.scene()})`);
+  }
   async waitScene(name, ms) {
     await this.waitFor(async () => (await this.scene()) === name, ms, "scene " + name);
   }
@@ -138,10 +154,12 @@ class PageVisit {
   }
 
   async singer() {
-    const tree = await this.tree();
-    const content = this.mapContent(tree);
-    await this.tap(content.box[0] + 810, content.box[1] + 632);  // the singer's place
-    await this.waitScene("ShadowScene", 6000);
+    // The singer's place: its animation, then the shadow game.
+    const singerAt = async () => {
+      const content = this.mapContent(await this.tree());
+      return [content.box[0] + 810, content.box[1] + 632];
+    };
+    await this.tapUntil(singerAt, async () => (await this.scene()) === "ShadowScene", "the shadow game");
     this.check(true, "the singer's place opens the shadow game");
     await sleep(4500);  // the strip scrolls down and up before play
     await this.shot("shadow-game");
@@ -233,9 +251,11 @@ class PageVisit {
 
   // The cinema past the share moment: the share prompt, its gate answered, the page's share.
   async share() {
-    const content = this.mapContent(await this.tree());
-    await this.tap(content.box[0] + 1795, content.box[1] + 415);  // the popcorn cinema
-    const prompt = await this.waitFor((t) => findOne(t, { tag: 999 }), 5000, "the share prompt (tag 999)");
+    const cinemaAt = async () => {
+      const content = this.mapContent(await this.tree());
+      return [content.box[0] + 1795, content.box[1] + 415];
+    };
+    const prompt = await this.tapUntil(cinemaAt, (t) => findOne(t, { tag: 999 }), "the share prompt (tag 999)");
     await sleep(600);
     await this.shot("share-prompt");
     const shareButton = findOne(prompt, { cls: "MenuItemImage", tag: 4 });
@@ -267,13 +287,30 @@ class PageVisit {
     await copy[0].click();
     await this.waitFor((t) => !findOne(t, { tag: 999 }), 3000, "the prompt going once the address was copied");
     this.check(true, "the copied address reaches the game as a share and the prompt goes");
-    const content2 = this.mapContent(await this.tree());
-    await this.tap(content2.box[0] + 1795, content2.box[1] + 415);
-    await this.waitScene("PopcornScene", 6000);
+    await this.tapUntil(cinemaAt, async () => (await this.scene()) === "PopcornScene", "the popcorn game");
     this.check(true, "after the share the cinema opens the popcorn game");
     await sleep(1000);
     await this.shot("popcorn");
   }
 }
 
-module.exports = { PageVisit, VisitFailed, findAll, findOne };
+// Resolves once the server answers on the port (python3 may take a while to start).
+// A port nobody listens on, for the page's server.
+function freePort() {
+  return new Promise((resolve) => {
+    const s = net.createServer();
+    s.listen(0, "127.0.0.1", () => { const p = s.address().port; s.close(() => resolve(p)); });
+  });
+}
+async function serverUp(port) {
+  for (let i = 0; i < 300; ++i) {
+    const ok = await new Promise((resolve) => {
+      const c = net.connect(port, "127.0.0.1", () => { c.end(); resolve(true); });
+      c.on("error", () => resolve(false));
+    });
+    if (ok) return;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error("the page's server did not start on port " + port);
+}
+module.exports = { PageVisit, VisitFailed, findAll, findOne, freePort, serverUp };
