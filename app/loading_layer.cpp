@@ -2,7 +2,6 @@
 
 #include "app/personal_api.h"
 #include "engine/actions/actions.h"
-#include "engine/core/view.h"
 #include "engine/director/director.h"
 #include "engine/platform/log.h"
 #include "engine/resources/sprite_loader.h"
@@ -34,7 +33,7 @@ void LoadingLayer::build(SCENE_VALUE t) {
     prefetched_ = px::TextureCache::current().prefetchFolder(folder);
     for (auto& shared : px::TextureCache::current().prefetchFolder("res/second_scene/image/scene"))
         prefetched_.push_back(std::move(shared));
-    px::Size visible = px::visibleDesignSize();
+    px::Size visible = px::Director::getInstance()->getVisibleSize();
     auto loading = px::spriteFromFrame("loading0001.png");
     loading->setAnchorPoint({0.5f, 0.5f});
     loading->setPosition(visible.width / 2, visible.height / 2);

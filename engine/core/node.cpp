@@ -11,7 +11,6 @@
 
 #include "engine/core/action.h"
 #include "engine/core/sprite.h"
-#include "engine/core/view.h"
 #include "engine/core/walk.h"
 #include "engine/platform/log.h"
 
@@ -19,16 +18,8 @@ namespace px {
 
 namespace {
 uint64_t nextArrival = 1;
-Size gVisible{1920, 1280};
 constexpr double kScheduleEpsilon = 1e-6;
 }  // namespace
-
-Size visibleDesignSize() {
-    return gVisible;
-}
-void setVisibleDesignSize(Size s) {
-    gVisible = s;
-}
 
 RefPtr<Node> Node::create() {
     return make<Node>();
@@ -78,6 +69,11 @@ void Node::addChild(Node* child, int z, int tag) {
     children_.emplace_back(child);
     childrenDirty_ = true;
     WalkScope::noteTreeChange();
+    // A tree shown on a canvas (its root is a scene or a full-screen layer) gives the
+    // canvas's size to what joins it; elsewhere the size comes when the tree joins one.
+    const Node* root = this;
+    while (root->parent_) root = root->parent_;
+    if (root->fillsCanvas_) child->fitToCanvas(root->contentSize_);
     if (running_) child->onEnter();
 }
 
@@ -161,7 +157,15 @@ void Node::setIgnoreAnchorPointForPosition(bool v) {
 }
 void Node::setContentSize(Size s) {
     contentSize_ = s;
+    fillsCanvas_ = false;
     transformDirty_ = true;
+}
+void Node::fitToCanvas(Size canvas) {
+    if (fillsCanvas_ && contentSize_ != canvas) {
+        setContentSize(canvas);
+        fillsCanvas_ = true;
+    }
+    for (auto& c : children_) c->fitToCanvas(canvas);
 }
 void Node::setScale(float sx, float sy) {
     scaleX_ = sx;

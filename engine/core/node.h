@@ -18,6 +18,9 @@ class Action;
 class Scene;
 
 constexpr int kNoTag = -1;
+// The design canvas a scene or layer has until it is shown on one (the director's visible
+// size keeps the height of 1280 and follows the view's shape).
+constexpr Size kDesignCanvas{1920, 1280};
 constexpr unsigned kRepeatForever = ~0u;
 
 // Everything visible or timed in the engine is a Node. A parent owns its children (reference
@@ -87,7 +90,16 @@ class Node : public Ref {
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
     void setIgnoreAnchorPointForPosition(bool v);
     Size getContentSize() const { return contentSize_; }
+    // An explicit size: the node no longer follows the canvas (see fillsCanvas).
     virtual void setContentSize(Size s);
+    // Whether the node takes the size of the canvas it is shown on: scenes and layers made
+    // without a size do. Such a node is made 1920 x 1280 (kDesignCanvas); the director gives
+    // a scene the visible design size when it runs it, and a node added to a tree whose root
+    // fills the canvas gives the root's size to every node of its subtree that fills it too.
+    bool fillsCanvas() const { return fillsCanvas_; }
+    // Gives this node, and every node below it that fills the canvas, the canvas size (this
+    // node's own size only if it fills the canvas). Costs a walk of the subtree.
+    void fitToCanvas(Size canvas);
 
     float getScale() const { return scaleX_; }
     float getScaleX() const { return scaleX_; }
@@ -186,6 +198,8 @@ class Node : public Ref {
 
   protected:
     friend class WalkScope;
+    // Makes the node follow the canvas (scenes and layers call it when made).
+    void setFillsCanvas() { fillsCanvas_ = true; }
     void sortChildrenIfNeeded() const;
     void markTransformDirty() { transformDirty_ = linearDirty_ = true; }
 
@@ -231,6 +245,7 @@ class Node : public Ref {
     int tag_ = kNoTag;
     bool running_ = false;
     bool paused_ = false;
+    bool fillsCanvas_ = false;
     uint64_t arrival_ = 0;
     std::string name_;
 

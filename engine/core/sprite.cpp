@@ -1,7 +1,5 @@
 #include "engine/core/sprite.h"
 
-#include "engine/core/view.h"
-
 namespace px {
 
 // --- Scene, Layer, LayerColor ---------------------------------------------------------------
@@ -12,7 +10,8 @@ RefPtr<Scene> Scene::create() {
 Scene::Scene() {
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint({0.5f, 0.5f});
-    setContentSize(visibleDesignSize());
+    setContentSize(kDesignCanvas);
+    setFillsCanvas();
 }
 
 RefPtr<Layer> Layer::create() {
@@ -21,7 +20,8 @@ RefPtr<Layer> Layer::create() {
 Layer::Layer() {
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint({0.5f, 0.5f});
-    setContentSize(visibleDesignSize());
+    setContentSize(kDesignCanvas);
+    setFillsCanvas();
 }
 
 RefPtr<LayerColor> LayerColor::create(Color4B color) {

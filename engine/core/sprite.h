@@ -8,14 +8,16 @@
 
 namespace px {
 
-// Root of a displayed tree. Its content size is the visible design size.
+// Root of a displayed tree. Its content size is the canvas it is shown on: the director's
+// visible design size once run (see Node::fillsCanvas).
 class Scene : public Node {
   public:
     static RefPtr<Scene> create();
     Scene();
 };
 
-// A full-screen container; ignores its anchor for positioning unless told otherwise.
+// A full-screen container (the size of the canvas it is shown on, see Node::fillsCanvas);
+// ignores its anchor for positioning unless told otherwise.
 class Layer : public Node {
   public:
     static RefPtr<Layer> create();

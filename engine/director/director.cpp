@@ -4,7 +4,7 @@
 #include <cassert>
 #include <cmath>
 
-#include "engine/core/view.h"
+#include "engine/core/sprite.h"
 #include "engine/core/walk.h"
 
 namespace px {
@@ -15,7 +15,6 @@ Director* gInstance = nullptr;
 
 Director::Director() : gameThread_(std::this_thread::get_id()) {
     gInstance = this;
-    setVisibleDesignSize(getVisibleSize());
 }
 
 Director::~Director() {
@@ -29,7 +28,6 @@ Director* Director::getInstance() {
 
 void Director::setFrameSize(int width, int height) {
     frame_ = {float(width > 0 ? width : 1), float(height > 0 ? height : 1)};
-    setVisibleDesignSize(getVisibleSize());
 }
 
 Size Director::getVisibleSize() const {
@@ -57,6 +55,9 @@ void Director::runWithScene(RefPtr<Scene> scene) {
 
 void Director::replaceScene(RefPtr<Scene> scene) {
     assert(scene && "replaceScene with a null scene");
+    // The scene and its full-screen layers take the visible design size before its first
+    // frame (and before the old scene goes).
+    if (scene) scene->fitToCanvas(getVisibleSize());
     pending_ = std::move(scene);
 }
 

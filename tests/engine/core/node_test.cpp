@@ -160,10 +160,61 @@ TEST(NodeGeometry, CachedTransformFollowsEveryChange) {
 
 TEST(NodeGeometry, LayersIgnoreTheirAnchorAndFillTheScreen) {
     Harness h({.frameWidth = 2048, .frameHeight = 1536});
+    const Size visible{1280.0f * 2048 / 1536, 1280.0f};
+    auto scene = Scene::create();
     auto layer = Layer::create();
-    EXPECT_FLOAT_EQ(layer->getContentSize().width, 1280.0f * 2048 / 1536);
-    EXPECT_FLOAT_EQ(layer->getContentSize().height, 1280.0f);
+    EXPECT_EQ(layer->getContentSize(), kDesignCanvas) << "a layer on no canvas yet";
+    scene->addChild(layer);
+    h.director().runWithScene(scene);
+    h.frames(1);
+    EXPECT_FLOAT_EQ(layer->getContentSize().width, visible.width);
+    EXPECT_FLOAT_EQ(layer->getContentSize().height, visible.height);
     EXPECT_EQ(layer->getBoundingBox().origin, Vec2(0, 0));
+    EXPECT_EQ(scene->getContentSize(), visible);
+}
+
+// Where a node joins a tree decides the size it takes: full-screen scenes and layers take the
+// canvas of the tree they join, nested or not; sized nodes keep their size.
+TEST(NodeGeometry, FullScreenLayersTakeTheCanvasOfTheTreeTheyJoin) {
+    Harness h({.frameWidth = 2560, .frameHeight = 1280});
+    const Size visible{2560, 1280};
+    auto scene = Scene::create();
+    h.director().runWithScene(scene);
+    h.frames(1);
+    ASSERT_EQ(scene->getContentSize(), visible);
+
+    // Built off the stage, then added: the whole subtree follows.
+    auto outer = Layer::create();
+    auto inner = Layer::create();
+    auto holder = Node::create();
+    auto deep = LayerColor::create({1, 2, 3, 255});
+    auto sized = LayerColor::create({1, 2, 3, 255}, 300, 200);
+    auto resized = Layer::create();
+    resized->setContentSize({640, 480});
+    outer->addChild(inner);
+    inner->addChild(holder);
+    holder->addChild(deep);
+    holder->addChild(sized);
+    outer->addChild(resized);
+    EXPECT_EQ(deep->getContentSize(), kDesignCanvas) << "the tree is on no canvas yet";
+    scene->addChild(outer);
+    for (Node* n : std::vector<Node*>{outer.get(), inner.get(), deep.get()})
+        EXPECT_EQ(n->getContentSize(), visible);
+    EXPECT_EQ(holder->getContentSize(), Size()) << "a plain node keeps its size";
+    EXPECT_EQ(sized->getContentSize(), Size(300, 200));
+    EXPECT_EQ(resized->getContentSize(), Size(640, 480));
+    EXPECT_FALSE(resized->fillsCanvas());
+
+    // Added to a tree that is on the canvas already.
+    auto late = LayerColor::create({4, 5, 6, 255});
+    holder->addChild(late);
+    EXPECT_EQ(late->getContentSize(), visible);
+
+    // A tree whose root is a plain node has no canvas: its layers keep what they have.
+    auto loose = Node::create();
+    auto unplaced = Layer::create();
+    loose->addChild(unplaced);
+    EXPECT_EQ(unplaced->getContentSize(), kDesignCanvas);
 }
 
 struct ScheduleFixture : ::testing::Test {
