@@ -40,7 +40,7 @@ class Label : public Sprite {
     std::string fontFile_;
     float fontSize_ = 0;
     Color4B textColor_{255, 255, 255, 255};
-    void* font_ = nullptr;  // TTF_Font, shared through the font cache
+    void* font_ = nullptr;  // the font backend's open font (engine/text/font_backend.h)
     RefPtr<Texture> textTexture_;
 };
 

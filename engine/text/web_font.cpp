@@ -1,8 +1,7 @@
-// Text labels in the browser build: glyphs rasterised with Debian's header-only stb_truetype
-// from the pack's own fonts, in place of SDL2_ttf. Sizes follow the desktop build: the pixel
-// size is the font's em, a line is ascent to descent high, and lines split at '\n' are
-// centred under each other.
-#include "engine/text/label.h"
+// The browser build's font backend of Label: glyphs rasterised with Debian's header-only
+// stb_truetype from the pack's own fonts, in place of SDL2_ttf. Sizes follow the desktop
+// build: the pixel size is the font's em, a line is ascent to descent high, and lines split at
+// '\n' are centred under each other.
 
 #include <algorithm>
 #include <cmath>
@@ -12,23 +11,22 @@
 #include <memory>
 #include <vector>
 
-#include "engine/platform/log.h"
-#include "engine/resources/file_system.h"
+#include "engine/text/font_backend.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb/stb_truetype.h>
 
-namespace px {
+namespace px::fonts {
 
-namespace {
-
-struct WebFont {
+struct Font {
     std::vector<unsigned char> data;
     stbtt_fontinfo info{};
     float scale = 0;
     int ascent = 0, descent = 0, lineGap = 0;  // unscaled
     float lineHeight() const { return std::ceil((ascent - descent) * scale); }
 };
+
+namespace {
 
 // Fonts by file and pixel size, kept for the process's life (the pack holds two).
 class FontCache {
@@ -37,7 +35,7 @@ class FontCache {
         static FontCache cache;
         return cache;
     }
-    WebFont* get(const std::string& file, int size, std::string& error) {
+    Font* get(const std::string& file, int size, std::string& error) {
         auto key = std::make_pair(file, size);
         if (auto it = fonts_.find(key); it != fonts_.end()) return it->second.get();
         std::ifstream in(file, std::ios::binary);
@@ -45,7 +43,7 @@ class FontCache {
             error = "cannot read the file";
             return nullptr;
         }
-        auto font = std::make_unique<WebFont>();
+        auto font = std::make_unique<Font>();
         font->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         int offset = stbtt_GetFontOffsetForIndex(font->data.data(), 0);
         if (font->data.size() < 12 || offset < 0 ||
@@ -59,7 +57,7 @@ class FontCache {
     }
 
   private:
-    std::map<std::pair<std::string, int>, std::unique_ptr<WebFont>> fonts_;
+    std::map<std::pair<std::string, int>, std::unique_ptr<Font>> fonts_;
 };
 
 // Decodes UTF-8; a broken sequence gives U+FFFD and moves on by one byte.
@@ -86,7 +84,7 @@ std::vector<int> codepoints(const std::string& s) {
     return out;
 }
 
-float lineWidth(const WebFont& f, const std::vector<int>& line) {
+float lineWidth(const Font& f, const std::vector<int>& line) {
     float w = 0;
     for (size_t i = 0; i < line.size(); ++i) {
         int advance = 0, bearing = 0;
@@ -100,71 +98,18 @@ float lineWidth(const WebFont& f, const std::vector<int>& line) {
 
 }  // namespace
 
-RefPtr<Label> Label::createWithTTF(const std::string& text, const std::string& fontFile,
-                                   float size) {
-    auto label = make<Label>();
-    label->text_ = text;
-    label->openFont(fontFile, size);
-    label->rebuild();
-    return label;
+Font* open(const std::string& file, int pixels, std::string& error) {
+    return FontCache::instance().get(file, pixels, error);
 }
 
-Label::Label() {
-    setAnchorPoint({0.5f, 0.5f});
+float lineHeight(const Font& font) {
+    return font.lineHeight();
 }
 
-Label::~Label() = default;
-
-bool Label::openFont(const std::string& fontFile, float size) {
-    fontFile_ = fontFile;
-    fontSize_ = size;
-    font_ = nullptr;
-    int pixels = int(std::lround(size));
-    if (pixels <= 0) {
-        log("Label: font %s: bad size %g", fontFile.c_str(), double(size));
-        return false;
-    }
-    ResolvedPath path = FileSystem::check(fontFile);
-    if (!path.ok()) {
-        log("Label: font %s: %s", fontFile.c_str(), path.error.c_str());
-        return false;
-    }
-    std::string error;
-    font_ = FontCache::instance().get(path.full, pixels, error);
-    if (!font_) {
-        log("Label: font %s: %s", fontFile.c_str(), error.c_str());
-        return false;
-    }
-    return true;
-}
-
-void Label::setString(const std::string& text) {
-    if (text == text_) return;
-    text_ = text;
-    rebuild();
-}
-
-void Label::setTextColor(Color4B color) {
-    if (color == textColor_) return;
-    textColor_ = color;
-    rebuild();
-}
-
-void Label::rebuild() {
-    auto* font = static_cast<WebFont*>(font_);
-    if (!font) {
-        setTexture(static_cast<Texture*>(nullptr));
-        return;
-    }
-    float lineHeight = font->lineHeight();
-    if (text_.empty()) {
-        // Nothing to draw; the label keeps the height of one line so layouts do not jump.
-        setTexture(static_cast<Texture*>(nullptr));
-        setContentSize({0, lineHeight});
-        return;
-    }
+bool render(const Font& font, const std::string& text, int& w, int& h,
+            std::vector<uint8_t>& coverage, std::string&) {
     std::vector<std::vector<int>> lines(1);
-    for (int cp : codepoints(text_)) {
+    for (int cp : codepoints(text)) {
         if (cp == '\n')
             lines.emplace_back();
         else
@@ -173,26 +118,25 @@ void Label::rebuild() {
     std::vector<float> widths;
     float maxWidth = 0;
     for (const auto& line : lines) {
-        widths.push_back(lineWidth(*font, line));
+        widths.push_back(lineWidth(font, line));
         maxWidth = std::max(maxWidth, widths.back());
     }
-    int w = std::max(1, int(std::ceil(maxWidth)));
-    int h = std::max(1, int(lineHeight * float(lines.size())));
-    // Coverage first, then the text colour: the colour's alpha and the glyph's coverage
-    // multiply exactly once.
-    std::vector<uint8_t> coverage(size_t(w) * size_t(h), 0);
-    float baseline = std::ceil(font->ascent * font->scale);
+    float lineHeight = font.lineHeight();
+    w = std::max(1, int(std::ceil(maxWidth)));
+    h = std::max(1, int(lineHeight * float(lines.size())));
+    coverage.assign(size_t(w) * size_t(h), 0);
+    float baseline = std::ceil(font.ascent * font.scale);
     for (size_t li = 0; li < lines.size(); ++li) {
         const auto& line = lines[li];
         float x = lines.size() > 1 ? (float(w) - widths[li]) / 2 : 0;
         int y0 = int(float(li) * lineHeight + baseline);
         for (size_t i = 0; i < line.size(); ++i) {
             int advance = 0, bearing = 0;
-            stbtt_GetCodepointHMetrics(&font->info, line[i], &advance, &bearing);
+            stbtt_GetCodepointHMetrics(&font.info, line[i], &advance, &bearing);
             float shift = x - std::floor(x);
             int gw = 0, gh = 0, gx = 0, gy = 0;
             unsigned char* glyph = stbtt_GetCodepointBitmapSubpixel(
-                &font->info, font->scale, font->scale, shift, 0, line[i], &gw, &gh, &gx, &gy);
+                &font.info, font.scale, font.scale, shift, 0, line[i], &gw, &gh, &gx, &gy);
             int left = int(std::floor(x)) + gx, top = y0 + gy;
             for (int gyy = 0; glyph && gyy < gh; ++gyy) {
                 int py = top + gyy;
@@ -205,25 +149,12 @@ void Label::rebuild() {
                 }
             }
             if (glyph) stbtt_FreeBitmap(glyph, nullptr);
-            x += advance * font->scale;
+            x += advance * font.scale;
             if (i + 1 < line.size())
-                x += stbtt_GetCodepointKernAdvance(&font->info, line[i], line[i + 1]) * font->scale;
+                x += stbtt_GetCodepointKernAdvance(&font.info, line[i], line[i + 1]) * font.scale;
         }
     }
-    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
-    for (size_t i = 0; i < coverage.size(); ++i) {
-        pixels[i * 4 + 0] = textColor_.r;
-        pixels[i * 4 + 1] = textColor_.g;
-        pixels[i * 4 + 2] = textColor_.b;
-        pixels[i * 4 + 3] = uint8_t((coverage[i] * textColor_.a + 127) / 255);
-    }
-    // The same texture is kept and updated so a renderer re-uploads it in place.
-    if (textTexture_) {
-        textTexture_->update(w, h, std::move(pixels));
-    } else {
-        textTexture_ = make<Texture>(w, h, std::move(pixels), "label:" + fontFile_);
-    }
-    setTexture(textTexture_.get());
+    return true;
 }
 
-}  // namespace px
+}  // namespace px::fonts
