@@ -26,6 +26,7 @@
 #include "engine/render/egl_surfaceless_context.h"
 #include "engine/render/gles_renderer.h"
 #include "engine/render/offscreen_target.h"
+#include "engine/resources/texture_cache.h"
 #include "hosts/desktop/headless.h"
 #include "hosts/desktop/options.h"
 #include "hosts/desktop/session.h"
@@ -178,6 +179,22 @@ int main(int argc, char** argv) {
                 ++failures;
             }
             if (!session.game().isRunning()) break;
+        }
+        if (std::getenv("PEBBLOX_PROBE_FRAMES")) {
+            // What the pictures held at the end weigh as RGBA (the GPU's copies), and how many
+            // still hold their decoded pixels in the game's own memory as well.
+            px::TextureCache& cache = px::TextureCache::current();
+            double gpu = 0, held = 0;
+            for (const std::string& key : cache.keys()) {
+                px::RefPtr<px::Texture> t = cache.getTextureForKey(key);
+                double mb = double(t->width()) * t->height() * 4 / (1 << 20);
+                gpu += mb;
+                if (t->holdsPixels()) held += mb;
+                std::fprintf(stderr, "texture %s %dx%d%s\n", key.c_str(), t->width(), t->height(),
+                             t->holdsPixels() ? " (pixels held)" : "");
+            }
+            std::fprintf(stderr, "textures: %zu, %.1f MB as RGBA, %.1f MB of pixels held\n",
+                         cache.textureCount(), gpu, held);
         }
         double wall = wallSeconds() - launched;
         double game = double(timing.frames() - framesAtLaunch) / 60.0;
