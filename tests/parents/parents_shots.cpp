@@ -2,41 +2,27 @@
 // pack, at 4:3, 3:2 and 16:9, for looking at: parents_shots [OUT_DIR] (default /tmp/shots/parents).
 // Not a test; it needs EGL's surfaceless platform.
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "app/global.h"
 #include "engine/harness/harness.h"
-#include "engine/render/egl_surfaceless_context.h"
-#include "engine/render/gles_renderer.h"
-#include "engine/render/screenshot.h"
 #include "engine/resources/file_system.h"
 #include "maps/map_scene1.h"
 #include "parents/share_layer.h"
+#include "tests/shots/shooter.h"
 
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
     const fs::path out = argc > 1 ? fs::path(argv[1]) : fs::path("/tmp/shots/parents");
-    const char* build = std::getenv("PEBBLOX_BUILD_DIR");
-    const fs::path pack = (build ? fs::path(build) : fs::current_path()) / "assets";
+    const fs::path pack = px::shots::buildPack();
     if (!fs::exists(pack / "res")) {
         std::fprintf(stderr, "parents_shots: no asset pack in %s\n", pack.c_str());
         return 1;
     }
-    std::string error;
-    auto context = px::EglSurfacelessContext::create(&error);
-    if (!context) {
-        std::fprintf(stderr, "parents_shots: %s\n", error.c_str());
-        return 1;
-    }
-    px::GlesRenderer renderer;
-    if (!renderer.ok()) {
-        std::fprintf(stderr, "parents_shots: %s\n", renderer.error().c_str());
-        return 1;
-    }
-    fs::create_directories(out);
+    px::shots::Shooter shooter("parents_shots", out);
+    if (!px::shots::ready(shooter, "parents_shots")) return 1;
 
     struct Screen {
         const char* name;
@@ -71,13 +57,7 @@ int main(int argc, char** argv) {
         px::Scene* scene = h.scene();
 
         auto shot = [&](const std::string& what) {
-            const std::string file = (out / (what + "_" + s.name + ".png")).string();
-            if (!px::writeScreenshot(renderer, *scene, s.width, s.height, file, &error)) {
-                std::fprintf(stderr, "parents_shots: %s: %s\n", file.c_str(), error.c_str());
-                return false;
-            }
-            std::printf("%s\n", file.c_str());
-            return true;
+            return shooter.shot(*scene, s.width, s.height, what + "_" + s.name);
         };
         if (!shot("prompt")) return 1;
         px::Node* share = prompt->getChildByTag(ShareLayer::kDimTag)
