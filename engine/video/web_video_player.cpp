@@ -49,33 +49,15 @@ struct VideoPlayer::Media {
 // Nothing is opened on a worker here; the browser opens the clip on its own.
 struct VideoPlayer::Opening {};
 
-const char* videoEventName(VideoEvent e) {
-    switch (e) {
-        case VideoEvent::PLAYING:
-            return "PLAYING";
-        case VideoEvent::PAUSED:
-            return "PAUSED";
-        case VideoEvent::STOPPED:
-            return "STOPPED";
-        case VideoEvent::COMPLETED:
-            return "COMPLETED";
-    }
-    return "?";
-}
-
-RefPtr<VideoPlayer> VideoPlayer::create() {
-    return make<VideoPlayer>();
-}
+// Nor is anything handed over at a frame boundary.
+void VideoPlayer::settle(bool) {}
+void VideoPlayer::settled(bool) const {}
 
 VideoPlayer::VideoPlayer() {
     schedule([this](float dt) { advance(dt); }, kScheduleKey);
 }
 
 VideoPlayer::~VideoPlayer() = default;
-
-std::string VideoPlayer::typeName() const {
-    return "VideoPlayer";
-}
 
 int VideoPlayer::videoWidth() const {
     return media_ ? media_->width : 0;
@@ -222,18 +204,6 @@ void VideoPlayer::advance(float) {
     deliverEvents();
 }
 
-void VideoPlayer::deliverEvents() {
-    if (pending_.empty()) return;
-    // Events raised by the listener itself wait for the next update.
-    std::vector<VideoEvent> events;
-    events.swap(pending_);
-    for (VideoEvent e : events) {
-        if (!listener_) continue;
-        EventListener l = listener_;  // the listener may replace itself
-        l(this, e);
-    }
-}
-
 void VideoPlayer::onEnter() {
     Sprite::onEnter();
     // A removal with cleanup drops schedules; a player added again still needs its clock.
@@ -244,33 +214,6 @@ void VideoPlayer::onEnter() {
 void VideoPlayer::onExit() {
     if (state_ == State::Playing && media_) px_wv_pause(media_->handle);
     Sprite::onExit();
-}
-
-void VideoPlayer::draw(Renderer& r, const Affine& world, uint8_t opacity) {
-    if (!frame_ || !media_ || opacity == 0) return;
-    Size box = getContentSize();
-    float vw = float(frame_->width()), vh = float(frame_->height());
-    if (box.width <= 0 || box.height <= 0 || vw <= 0 || vh <= 0) return;
-    float w = box.width, h = box.height;
-    if (keepAspect_) {
-        float s = std::min(box.width / vw, box.height / vh);
-        w = vw * s;
-        h = vh * s;
-    }
-    float x0 = (box.width - w) / 2, y0 = (box.height - h) / 2;
-    Quad q;
-    q.pos[0] = world.apply({x0, y0});
-    q.pos[1] = world.apply({x0 + w, y0});
-    q.pos[2] = world.apply({x0, y0 + h});
-    q.pos[3] = world.apply({x0 + w, y0 + h});
-    q.uv[0] = {0, 1};
-    q.uv[1] = {1, 1};
-    q.uv[2] = {0, 0};
-    q.uv[3] = {1, 0};
-    Color3B c = getColor();
-    q.color = {c.r, c.g, c.b, opacity};
-    q.texture = frame_.get();
-    r.submit(q);
 }
 
 }  // namespace px
