@@ -169,6 +169,9 @@ GameRuntime* currentGame() {
 }
 
 void shutdownGame() {
+    // Under the hand-over lock: another thread's work for "no game" runs under it too, so it
+    // never reads the game as it goes.
+    std::lock_guard<std::recursive_mutex> lock(handOver().mutex);
     delete gRuntime;
     gRuntime = nullptr;
     takeSnapshot();
