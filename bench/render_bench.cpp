@@ -434,7 +434,17 @@ void DrawPass(benchmark::State& state) {
     std::vector<px::Node*> sprites;
     for (const auto& child : scene->getChildren()) sprites.push_back(child.get());
     std::vector<Vertex> out(plans.size() * 4);
-    double engineTotal = 0, bareTotal = 0;
+    // A second floor that, like the engine's cached transforms, works each sprite's turn out
+    // once: only the move is computed per frame (shown beside the main ratio, for reference).
+    struct Turn {
+        float cs, sn;
+    };
+    std::vector<Turn> turns;
+    for (const SpritePlan& s : plans) {
+        double rad = double(s.rotation) * M_PI / 180.0;
+        turns.push_back({float(std::cos(rad)) * s.scale, float(std::sin(rad)) * s.scale});
+    }
+    double engineTotal = 0, bareTotal = 0, cachedTotal = 0;
     std::vector<double> ratios;
     int frame = 0;
     for (auto _ : state) {
@@ -474,8 +484,32 @@ void DrawPass(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
         double t3 = threadCpu();
+        for (size_t i = 0; i < plans.size(); ++i) {
+            const SpritePlan& s = plans[i];
+            const px::Texture* t = textureOf(w, s);
+            const float cs = turns[i].cs, sn = turns[i].sn;
+            float hw = s.rect.size.width / 2, hh = s.rect.size.height / 2;
+            float x = s.x + dx, y = s.y + dy;
+            float u0 = s.rect.minX() / float(t->width()), u1 = s.rect.maxX() / float(t->width());
+            float v0 = s.rect.minY() / float(t->height()), v1 = s.rect.maxY() / float(t->height());
+            const float lx[4] = {-hw, hw, -hw, hw}, ly[4] = {-hh, -hh, hh, hh};
+            const float us[4] = {u0, u1, u0, u1}, vs4[4] = {v1, v1, v0, v0};
+            for (int k = 0; k < 4; ++k)
+                out[i * 4 + size_t(k)] = {x + cs * lx[k] + sn * ly[k],
+                                          y - sn * lx[k] + cs * ly[k],
+                                          us[k],
+                                          vs4[k],
+                                          255,
+                                          255,
+                                          255,
+                                          255};
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+        double t4 = threadCpu();
         engineTotal += t1 - t0;
         bareTotal += t3 - t2;
+        cachedTotal += t4 - t3;
         ratios.push_back((t1 - t0) / std::max(t3 - t2, 1e-9));
         state.SetIterationTime(t1 - t0);
     }
@@ -485,6 +519,7 @@ void DrawPass(benchmark::State& state) {
     double n = double(ratios.size());
     state.counters["engine_ms"] = engineTotal / n * 1e3;
     state.counters["bare_ms"] = bareTotal / n * 1e3;
+    state.counters["bare_turns_once_ms"] = cachedTotal / n * 1e3;
     state.counters["ratio"] = ratios[ratios.size() / 2];
     state.counters["draw_calls"] = w.renderer->drawCallsLastFrame();
 }

@@ -95,6 +95,10 @@ d = runs.get("DrawPass/10000/manual_time")
 if d:
     row("drawing pass, 10000 moving sprites, ms of CPU", "<= 0.3", f"{d['engine_ms']:.3f}", d["engine_ms"] <= 0.3)
     row("drawing pass against the bare vertex loop, ratio", "<= 3", f"{d['ratio']:.2f}", d["ratio"] <= 3)
+    # For reference: the same floor with each sprite's sine and cosine worked out once.
+    once = d.get("bare_turns_once_ms")
+    if once:
+        print(f"drawing pass against a bare loop that turns each sprite once, ratio (reference)\t-\t{d['engine_ms'] / once:.1f}\tref")
 for n in (500, 2000, 10000):
     p = runs.get(f"Paired/atlas/{n}/manual_time")
     if p:
@@ -151,7 +155,7 @@ print("  ".join("-" * x for x in w))
 for r in rows:
     print(line(r))
 failed = sum(1 for r in rows if r[3] == "no")
-print(f"\n{len(rows) - failed - sum(1 for r in rows if r[3] == 'n.a.')} aims held, {failed} missed, "
+print(f"\n{sum(1 for r in rows if r[3] == 'yes')} aims held, {failed} missed, "
       f"{sum(1 for r in rows if r[3] == 'n.a.')} not measured")
 sys.exit(1 if failed else 0)
 EOF
