@@ -29,6 +29,27 @@ pixel() {
     ffmpeg -loglevel error -f x11grab -video_size 1x1 -i "$DISPLAY+$1,$2" -frames:v 1 \
         -f rawvideo -pix_fmt rgb24 - | od -An -tu1 | xargs
 }
+# Waits up to 15 s for pixel X Y to be (is) or not to be (isnt) the colour C; on a loaded machine
+# the window can lag behind the clicks, so the checks poll instead of sleeping a fixed time.
+wait_pixel() {
+    local how="$1" x="$2" y="$3" colour="$4" now
+    for _ in $(seq 60); do
+        now="$(pixel "$x" "$y")"
+        if [ "$how" = is ] && [ "$now" = "$colour" ]; then return 0; fi
+        if [ "$how" = isnt ] && [ "$now" != "$colour" ]; then return 0; fi
+        sleep 0.25
+    done
+    return 1
+}
+# Waits up to 15 s for the trace to have shown scene NAME at least N times.
+wait_scene() {
+    for _ in $(seq 150); do
+        [ "$(grep -c "\"kind\":\"scene\",\"name\":\"$1\"" "$work/window.jsonl" || true)" -ge "$2" ] &&
+            return 0
+        sleep 0.1
+    done
+    echo "FAIL: scene $1 not shown $2 times"; cat "$work/window.jsonl"; return 1
+}
 
 "$program" --data-dir "$work/data" --record "$work/session.script" --shots "$work/shots" \
     --trace "$work/window.jsonl" --clock 1503043061 --seed 3 >"$work/game.log" 2>&1 &
@@ -39,34 +60,31 @@ size="$(xdotool getwindowgeometry "$window" | awk '/Geometry/ {print $2}')"
 [ "$size" = "1440x960" ] || { echo "FAIL: the window is $size, not 1440x960"; exit 1; }
 sleep 1
 xdotool mousemove --window "$window" 700 400 click 1      # skips the intro movie
+wait_scene MainScene 1
 sleep 1.5
 xdotool mousemove --window "$window" 720 645 click 1      # the balloon (design 960, 420)
+wait_scene SecondScene 1
 sleep 2
 xdotool key --window "$window" F12                        # a screenshot
 sleep 0.5
 
 # A wider window shows the launch aspect in the middle, with black bars at the sides.
 xdotool windowmove "$window" 0 0 windowsize "$window" 1500 800
-sleep 1
-bar="$(pixel 60 400)"
-middle="$(pixel 750 100)"
-[ "$bar" = "0 0 0" ] || { echo "FAIL: no bar at the side of a wider window ($bar)"; exit 1; }
-[ "$middle" != "0 0 0" ] || { echo "FAIL: nothing drawn in the middle of the window"; exit 1; }
+wait_pixel is 60 400 "0 0 0" || { echo "FAIL: no bar at the side of a wider window"; exit 1; }
+wait_pixel isnt 750 100 "0 0 0" || { echo "FAIL: nothing drawn in the middle of the window"; exit 1; }
 xdotool windowsize "$window" 1440 960
 sleep 1
 
 panel="255 250 240"                                       # the host's dialogs, drawn in the window
 xdotool mousemove --window "$window" 75 60 click 1        # the chooser's back button
+wait_scene MainScene 2
 sleep 1.5
 xdotool mousemove --window "$window" 38 885 click 1       # the title's more-apps button
-sleep 0.5
-[ "$(pixel 525 360)" = "$panel" ] || { echo "FAIL: no page of more apps"; exit 1; }
+wait_pixel is 525 360 "$panel" || { echo "FAIL: no page of more apps"; exit 1; }
 xdotool key --window "$window" Escape                     # closes it
-sleep 0.5
-[ "$(pixel 525 360)" != "$panel" ] || { echo "FAIL: the page of more apps stayed"; exit 1; }
+wait_pixel isnt 525 360 "$panel" || { echo "FAIL: the page of more apps stayed"; exit 1; }
 xdotool key --window "$window" Escape                     # asks for the exit dialog
-sleep 1
-[ "$(pixel 525 360)" = "$panel" ] || { echo "FAIL: no exit dialog"; exit 1; }
+wait_pixel is 525 360 "$panel" || { echo "FAIL: no exit dialog"; exit 1; }
 xdotool mousemove --window "$window" 585 607 click 1      # its Yes button (design 780, 470)
 for _ in $(seq 50); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$game" 2>/dev/null; then
@@ -107,8 +125,8 @@ xdotool key --window "$window" space                      # skips the intro movi
 sleep 1
 size="$(xdotool getwindowgeometry "$window" | awk '/Geometry/ {print $2}')"
 [ "$size" = "1600x1200" ] || { echo "FAIL: the full-screen window is $size"; exit 1; }
-[ "$(pixel 800 20)" = "0 0 0" ] || { echo "FAIL: no bar above the picture"; exit 1; }
-[ "$(pixel 800 300)" != "0 0 0" ] || { echo "FAIL: nothing drawn in full screen"; exit 1; }
+wait_pixel is 800 20 "0 0 0" || { echo "FAIL: no bar above the picture"; exit 1; }
+wait_pixel isnt 800 300 "0 0 0" || { echo "FAIL: nothing drawn in full screen"; exit 1; }
 kill -TERM "$game"                                        # the window's close request
 wait "$game" || { echo "FAIL: the full-screen program exited with $?"; exit 1; }
 game=""
