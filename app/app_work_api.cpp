@@ -1,5 +1,6 @@
 #include "app/app_work_api.h"
 
+#include "engine/director/director.h"
 #include "engine/platform/host.h"
 #include "engine/platform/log.h"
 
@@ -15,7 +16,7 @@ std::string text(const char* s) {
 }
 
 bool call(const char* method, const char* signature, std::vector<std::string> args) {
-    return px::Host::current().callStaticVoid(kHostActivityClass, method, signature, args);
+    return px::services().host().callStaticVoid(kHostActivityClass, method, signature, args);
 }
 
 }  // namespace

@@ -55,12 +55,12 @@ void GameApp::applicationDidEnterBackground() {
         director->stopAnimation();
         director->pause();
     }
-    px::AudioPlayer& audio = px::AudioPlayer::current();
+    px::AudioPlayer& audio = px::services().audio();
     audio.pauseBackgroundMusic();
     audio.pauseAllEffects();
     // Values whose write failed get another chance to become durable before the process
     // may be ended in the background.
-    if (px::Store* store = px::Store::current()) store->flush();
+    px::services().store().flush();
 }
 
 void GameApp::applicationWillEnterForeground() {
@@ -68,7 +68,7 @@ void GameApp::applicationWillEnterForeground() {
         director->startAnimation();
         director->resume();
     }
-    px::AudioPlayer& audio = px::AudioPlayer::current();
+    px::AudioPlayer& audio = px::services().audio();
     audio.resumeBackgroundMusic();
     audio.resumeAllEffects();
 }

@@ -30,11 +30,11 @@ void LoadingLayer::build(SCENE_VALUE t) {
     const char* folder = t == SCENE_MAP1   ? "res/second_scene/image/scene1"
                          : t == SCENE_MAP2 ? "res/second_scene/image/scene2"
                                            : "res/second_scene/image/scene3";
-    prefetched_ = px::TextureCache::current().prefetchFolder(folder);
-    for (auto& shared : px::TextureCache::current().prefetchFolder("res/second_scene/image/scene"))
+    prefetched_ = px::services().textures().prefetchFolder(folder);
+    for (auto& shared : px::services().textures().prefetchFolder("res/second_scene/image/scene"))
         prefetched_.push_back(std::move(shared));
     px::Size visible = px::Director::getInstance()->getVisibleSize();
-    auto loading = px::spriteFromFrame("loading0001.png");
+    auto loading = px::spriteFromFrame(px::services().frames(), "loading0001.png");
     loading->setAnchorPoint({0.5f, 0.5f});
     loading->setPosition(visible.width / 2, visible.height / 2);
     addChild(loading.get(), kLoadingZ);

@@ -6,6 +6,7 @@
 
 #include "engine/animation/scene_assets.h"
 #include "engine/core/sprite.h"
+#include "engine/director/director.h"
 
 class LoadingLayer : public px::Layer {
   public:
@@ -34,7 +35,7 @@ class LoadingLayer : public px::Layer {
     SCENE_VALUE target = SCENE_MAP1;
     // The loading atlas; released after prefetched_ (declared later, destroyed first), so the
     // sweep of unused textures also drops the pictures the map did not take.
-    px::SceneAssets assets_{this};
+    px::SceneAssets assets_{this, px::services().frames(), px::services().armatures()};
     // The map's pictures decoding ahead, held until the map has taken them.
     std::vector<px::RefPtr<px::Texture>> prefetched_;
 };

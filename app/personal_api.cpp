@@ -5,6 +5,7 @@
 
 #include "engine/actions/actions.h"
 #include "engine/core/node.h"
+#include "engine/director/director.h"
 #include "engine/resources/sprite_frame_cache.h"
 #include "engine/resources/texture_cache.h"
 
@@ -47,13 +48,12 @@ std::string PersonalApi::frameName(const char* name, int i) {
 void PersonalApi::init_Action(const char* name, int count, px::Node* node, int repeat, int reverse,
                               float duration) {
     runFlipBook(name, count, node, repeat, reverse, duration, false, [](const std::string& file) {
-        return px::SpriteFrame::wholeTexture(px::TextureCache::current().addImage(file));
+        return px::SpriteFrame::wholeTexture(px::services().textures().addImage(file));
     });
 }
 
 void PersonalApi::init_FramesAction(const char* name, int count, px::Node* node, int repeat,
                                     int reverse, float duration) {
-    runFlipBook(name, count, node, repeat, reverse, duration, true, [](const std::string& frame) {
-        return px::SpriteFrameCache::current().findFrame(frame);
-    });
+    runFlipBook(name, count, node, repeat, reverse, duration, true,
+                [](const std::string& frame) { return px::services().frames().findFrame(frame); });
 }

@@ -31,8 +31,7 @@ bool prepare() {
 void BM_VideoTick(benchmark::State& state) {
     if (!prepare()) return state.SkipWithError("ffmpeg could not make the clip");
     SdlAudio mixer("dummy");
-    AudioPlayer::setCurrent(&mixer);
-    auto v = VideoPlayer::create();
+    auto v = VideoPlayer::create(mixer);
     v->setFileName("bench-640x480.mp4");
     v->play();
     benchmark::DoNotOptimize(v->soundSeconds());  // the track handed over before timing
@@ -41,7 +40,6 @@ void BM_VideoTick(benchmark::State& state) {
         if (v->isCompleted()) v->play();
     }
     v.reset();
-    AudioPlayer::setCurrent(nullptr);
 }
 BENCHMARK(BM_VideoTick)->Unit(benchmark::kMillisecond);
 
@@ -50,9 +48,8 @@ BENCHMARK(BM_VideoTick)->Unit(benchmark::kMillisecond);
 void BM_VideoOpen(benchmark::State& state) {
     if (!prepare()) return state.SkipWithError("ffmpeg could not make the clip");
     SdlAudio mixer("dummy");
-    AudioPlayer::setCurrent(&mixer);
     for (auto _ : state) {
-        auto v = VideoPlayer::create();
+        auto v = VideoPlayer::create(mixer);
         v->setFileName("bench-640x480.mp4");
         v->play();
         state.PauseTiming();
@@ -61,7 +58,6 @@ void BM_VideoOpen(benchmark::State& state) {
         v.reset();
         state.ResumeTiming();
     }
-    AudioPlayer::setCurrent(nullptr);
 }
 BENCHMARK(BM_VideoOpen)->Unit(benchmark::kMillisecond);
 

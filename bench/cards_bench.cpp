@@ -36,8 +36,8 @@ void BM_AlbumBuild(benchmark::State& state) {
     if (!useAssetPack(state)) return;
     px::Harness h;
     for (int n = 1; n <= cards::kCardCount; n += 2) cards::collectCard(n);
-    px::SpriteFrameCache::current().addSpriteFramesWithFile(cards::kBrightAtlas);
-    px::SpriteFrameCache::current().addSpriteFramesWithFile(cards::kDarkAtlas);
+    px::services().frames().addSpriteFramesWithFile(cards::kBrightAtlas);
+    px::services().frames().addSpriteFramesWithFile(cards::kDarkAtlas);
     auto scene = px::Scene::create();
     h.director().runWithScene(scene.get());
     h.frames(1);

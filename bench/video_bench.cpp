@@ -46,9 +46,8 @@ void BM_RewardClipOpen(benchmark::State& state) {
             "the asset pack has no such reward clip (build pebblox_assets_pack)");
     const std::string clip = clips[size_t(state.range(0))];
     SdlAudio mixer("dummy");
-    AudioPlayer::setCurrent(&mixer);
     for (auto _ : state) {
-        auto v = VideoPlayer::create();
+        auto v = VideoPlayer::create(mixer);
         v->setFileName(clip);
         v->play();
         state.PauseTiming();
@@ -57,7 +56,6 @@ void BM_RewardClipOpen(benchmark::State& state) {
         v.reset();
         state.ResumeTiming();
     }
-    AudioPlayer::setCurrent(nullptr);
     state.SetLabel(clip.substr(clip.rfind('/') + 1));
 }
 BENCHMARK(BM_RewardClipOpen)->DenseRange(0, 19)->Unit(benchmark::kMillisecond);
@@ -68,10 +66,9 @@ void BM_RewardClipSoundHandover(benchmark::State& state) {
     const auto& clips = rewardClips();
     if (clips.empty()) return state.SkipWithError("the asset pack has no reward clips");
     SdlAudio mixer("dummy");
-    AudioPlayer::setCurrent(&mixer);
     for (auto _ : state) {
         state.PauseTiming();
-        auto v = VideoPlayer::create();
+        auto v = VideoPlayer::create(mixer);
         v->setFileName(clips.front());
         v->play();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -82,7 +79,6 @@ void BM_RewardClipSoundHandover(benchmark::State& state) {
         v.reset();
         state.ResumeTiming();
     }
-    AudioPlayer::setCurrent(nullptr);
 }
 BENCHMARK(BM_RewardClipSoundHandover)->Iterations(20)->Unit(benchmark::kMillisecond);
 

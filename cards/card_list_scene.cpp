@@ -50,7 +50,7 @@ bool english() {
 }
 
 void playSound(const std::string& path) {
-    px::AudioPlayer::current().playEffect(path, false, 1, 0, 1);
+    px::services().audio().playEffect(path, false, 1, 0, 1);
 }
 
 // The voice a card list entry names in the current language, played if its file exists.
@@ -69,7 +69,7 @@ void playVoice(int n, const cards::CardText& text) {
 
 // A sprite of a card frame. A frame its atlas lacks shows a placeholder; the caller reports it.
 px::RefPtr<px::Sprite> cardSprite(const std::string& frameName, bool& missing) {
-    if (auto frame = px::SpriteFrameCache::current().getSpriteFrameByName(frameName)) {
+    if (auto frame = px::services().frames().getSpriteFrameByName(frameName)) {
         missing = false;
         return px::Sprite::createWithSpriteFrame(frame.get());
     }
@@ -101,24 +101,24 @@ bool CardListScene::init(int mode) {
     albumMode = mode;
     lastAwardedCard = Global::getInstance()->getCardNumId();
 
-    auto background = px::loadSprite(kImageDir + "card_bg.png");
+    auto background = px::loadSprite(px::services().textures(), kImageDir + "card_bg.png");
     background->setPosition(W * 960 / 1920, 640);
     background->setScale(director->coverFactor());
     addChild(background, 1);
 
-    auto corner = px::loadSprite(kImageDir + "card.png");
+    auto corner = px::loadSprite(px::services().textures(), kImageDir + "card.png");
     corner->setAnchorPoint({1, 1});
     corner->setPosition(W, H);
     corner->setScale(fit);
     addChild(corner, 1);
 
-    auto leftHill = px::loadSprite(kImageDir + "hill1.png");
+    auto leftHill = px::loadSprite(px::services().textures(), kImageDir + "hill1.png");
     leftHill->setAnchorPoint({0, 0});
     leftHill->setPosition(0, 0);
     leftHill->setScale(fit);
     addChild(leftHill, 1);
 
-    auto rightHill = px::loadSprite(kImageDir + "hill2.png");
+    auto rightHill = px::loadSprite(px::services().textures(), kImageDir + "hill2.png");
     rightHill->setAnchorPoint({1, 0});
     rightHill->setPosition(W, 0);
     rightHill->setScale(fit);
@@ -133,9 +133,9 @@ bool CardListScene::init(int mode) {
     addChild(grid, 2);
     gridLayer = grid.get();
 
-    auto back = px::MenuItemImage::create(kPublicImageDir + "backBegan.png",
-                                          kPublicImageDir + "backEnded.png",
-                                          [this](px::Ref* sender) { MenuCallback(sender); });
+    auto back = px::MenuItemImage::create(
+        px::services().textures(), kPublicImageDir + "backBegan.png",
+        kPublicImageDir + "backEnded.png", [this](px::Ref* sender) { MenuCallback(sender); });
     back->setPosition(100, H - 80);
     back->setScale(fit);
     back->setTag(kBackTag);
@@ -157,7 +157,7 @@ bool CardListScene::init(int mode) {
 void CardListScene::initScrollView() {
     // The openers load both card atlases; one that is not loaded is held by the album.
     for (const char* atlas : {cards::kBrightAtlas, cards::kDarkAtlas})
-        if (!px::SpriteFrameCache::current().isAtlasLoaded(atlas)) ownAtlases_.addAtlas(atlas);
+        if (!px::services().frames().isAtlasLoaded(atlas)) ownAtlases_.addAtlas(atlas);
 
     auto scroll = px::WidgetScrollView::create(kGridSize);
     scroll->setPosition(0, 0);
@@ -229,7 +229,7 @@ void CardListScene::onTouchEnded(px::Touch& touch) {
             shooseCard(n);
             cardScroll->setTouchEnabled(false);
         } else {
-            px::AudioPlayer::current().stopAllEffects();
+            px::services().audio().stopAllEffects();
             playSound(kAudioDir + (english() ? "shoujikapian_e.mp3" : "shoujikapian_c.mp3"));
         }
         return;
@@ -257,7 +257,7 @@ void CardListScene::shooseCard(int n) {
 
 void CardListScene::showCardName(int n, px::LayerColor* overlay) {
     if (!cardOverlay || cardOverlay != overlay) return;
-    px::AudioPlayer::current().stopAllEffects();
+    px::services().audio().stopAllEffects();
     const char* voiceKey = english() ? cards::kEnglishVoiceKey : cards::kChineseVoiceKey;
     // One read gives the voice and the names, so a damaged entry is reported once.
     const cards::CardText text =
@@ -285,7 +285,7 @@ void CardListScene::playEffect() {
 }
 
 void CardListScene::closeCard() {
-    px::AudioPlayer::current().stopAllEffects();
+    px::services().audio().stopAllEffects();
     playSound(kAudioDir + "cardSmall.mp3");
     px::RefPtr<px::Node> overlay(cardOverlay);
     cardOverlay = nullptr;
@@ -296,7 +296,7 @@ void CardListScene::closeCard() {
 void CardListScene::MenuCallback(px::Ref* sender) {
     auto* item = dynamic_cast<px::Node*>(sender);
     if (!item || item->getTag() != kBackTag) return;
-    px::AudioPlayer::current().stopAllEffects();
+    px::services().audio().stopAllEffects();
     playSound(kBackSound);
     handBackToOpener();
     // Held until the call is over: removal may be the last reference to the album.

@@ -10,6 +10,7 @@
 
 #include "engine/animation/scene_assets.h"
 #include "engine/core/sprite.h"
+#include "engine/director/director.h"
 
 namespace px {
 class WidgetScrollView;
@@ -67,5 +68,5 @@ class CardListScene : public px::Layer {
     void handBackToOpener();
 
     // The card atlases the album had to load itself because its opener had not.
-    px::SceneAssets ownAtlases_{this};
+    px::SceneAssets ownAtlases_{this, px::services().frames(), px::services().armatures()};
 };

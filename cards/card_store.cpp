@@ -1,24 +1,18 @@
 #include "cards/card_store.h"
 
+#include "engine/director/director.h"
 #include "engine/platform/log.h"
-#include "engine/storage/store.h"
 
 namespace cards {
 
 namespace {
 
 bool read(const std::string& key) {
-    px::Store* store = px::Store::current();
-    return store && store->getBool(key, false);
+    return px::services().store().getBool(key, false);
 }
 
 bool writeTrue(const std::string& key) {
-    px::Store* store = px::Store::current();
-    if (!store) {
-        px::log("cards: no store to keep \"%s\"", key.c_str());
-        return false;
-    }
-    return store->setBool(key, true);
+    return px::services().store().setBool(key, true);
 }
 
 }  // namespace

@@ -89,14 +89,14 @@ px::RefPtr<PopcornScene> PopcornScene::create() {
     return layer;
 }
 
-PopcornScene::PopcornScene() : assets_(this) {}
+PopcornScene::PopcornScene() : assets_(this, px::services().frames(), px::services().armatures()) {}
 
 // assets_ lets the children go, then the popcorn atlas and the hand armature, then the
 // textures no longer used.
 PopcornScene::~PopcornScene() = default;
 
 void PopcornScene::playEffect(const std::string& path) {
-    px::AudioPlayer::current().playEffect(path, false, 1, 0, 1);
+    px::services().audio().playEffect(path, false, 1, 0, 1);
 }
 
 bool PopcornScene::init() {
@@ -110,7 +110,7 @@ bool PopcornScene::init() {
     // The card atlas belongs to the maps, which drop it on the way back to the world chooser.
     // It is added here for the award, but not held: the map that the back button builds
     // before this game dies would lose its frames if the game released them.
-    px::SpriteFrameCache::current().addSpriteFramesWithFile(cards::kBrightAtlas);
+    px::services().frames().addSpriteFramesWithFile(cards::kBrightAtlas);
 
     // A reward video left showing by an earlier game (left through its back button) must not
     // make this game's card button pause a player that does not exist.
@@ -140,24 +140,24 @@ bool PopcornScene::init() {
     for (px::Vec2 p : W < 1920 ? kNarrow : kWide) overflowPositions.push_back({refX(p.x), p.y});
     for (px::Vec2 p : kCommonOverflow) overflowPositions.push_back({refX(p.x), p.y});
 
-    auto background = px::loadSprite(kImageDir + "BG.png");
+    auto background = px::loadSprite(px::services().textures(), kImageDir + "BG.png");
     background->setPosition(refX(960), 640);
     background->setScale(director->coverFactor());
     addChild(background, 0);
 
-    auto bucket = px::spriteFromFrame("popcorn.png");
+    auto bucket = px::spriteFromFrame(px::services().frames(), "popcorn.png");
     bucket->setPosition(refX(960), 0);
     bucket->setScale(s);
     addChild(bucket, 4, kBucketTag);
 
-    auto frame = px::spriteFromFrame("progressBg.png");
+    auto frame = px::spriteFromFrame(px::services().frames(), "progressBg.png");
     frame->setAnchorPoint({0, 0});
     frame->setPosition(refX(53), 795);
     frame->setScale(s);
     addChild(frame, 1);
     progressBackground = frame.get();
 
-    auto bar = px::loadSprite(kImageDir + "progressBar.png");
+    auto bar = px::loadSprite(px::services().textures(), kImageDir + "progressBar.png");
     bar->setAnchorPoint({0, 0});
     bar->setPosition(refX(53), 795);
     bar->setScale(s);
@@ -166,12 +166,12 @@ bool PopcornScene::init() {
     progressBar = bar.get();
 
     auto callback = [this](px::Ref* sender) { MenuCallback(sender); };
-    auto back = px::MenuItemImage::create(kPublicImage + "backBegan.png",
+    auto back = px::MenuItemImage::create(px::services().textures(), kPublicImage + "backBegan.png",
                                           kPublicImage + "backEnded.png", callback);
     back->setPosition(100, H - 80);
     back->setScale(s);
     back->setTag(kBackItemTag);
-    auto card = px::MenuItemImage::create(kPublicImage + "cardBegan.png",
+    auto card = px::MenuItemImage::create(px::services().textures(), kPublicImage + "cardBegan.png",
                                           kPublicImage + "cardEnded.png", callback);
     card->setPosition(W - 100, H - 80);
     card->setScale(s);
@@ -180,8 +180,8 @@ bool PopcornScene::init() {
     menu->setPosition(0, 0);
     addChild(menu, 10, kButtonMenuTag);
 
-    auto replay =
-        px::MenuItemImage::create(kPublicImage + "start.png", kPublicImage + "start.png", callback);
+    auto replay = px::MenuItemImage::create(px::services().textures(), kPublicImage + "start.png",
+                                            kPublicImage + "start.png", callback);
     replay->setPosition(refX(960), 640);
     replay->setScale(s);
     replay->setTag(kReplayItemTag);
@@ -219,20 +219,20 @@ bool PopcornScene::init() {
 
 void PopcornScene::onEnter() {
     px::Layer::onEnter();
-    px::AudioPlayer::current().playBackgroundMusic(kAudioDir + "popBg.mp3", true);
+    px::services().audio().playBackgroundMusic(kAudioDir + "popBg.mp3", true);
 }
 
 void PopcornScene::onExit() {
     stopHintTimer();
-    px::AudioPlayer::current().stopAllEffects();
-    px::AudioPlayer::current().stopBackgroundMusic(true);
+    px::services().audio().stopAllEffects();
+    px::services().audio().stopBackgroundMusic(true);
     px::Layer::onExit();
 }
 
 // --- pieces -------------------------------------------------------------------------------
 
 px::Sprite* PopcornScene::addPiece(int kind, px::Vec2 at, float scale, int tag) {
-    auto piece = px::spriteFromFrame(frameForKind(kind));
+    auto piece = px::spriteFromFrame(px::services().frames(), frameForKind(kind));
     piece->setPosition(at);
     piece->setScale(scale);
     if (tag == px::kNoTag)
@@ -280,14 +280,14 @@ void PopcornScene::addHint() {
     if (seedPending) {
         seedPending = false;
         ++livePieces;
-        const int x = px::Random::shared().uniformInt(kMinX, kMaxX);
-        const int y = px::Random::shared().uniformInt(kMinY, kMaxY);
+        const int x = px::services().random().uniformInt(kMinX, kMaxX);
+        const int y = px::services().random().uniformInt(kMinY, kMaxY);
         addSeed({refX(float(x)), float(y)});
     }
     px::Node* seed = getChildByTag(kSeedTag);
     if (!seed) return;
 
-    auto hand = px::Armature::create("xiaoshoutishi");
+    auto hand = px::Armature::create(px::services().armatures(), "xiaoshoutishi");
     hand->getAnimation()->play("dianjipipsa");
     hand->setPosition(seed->getPositionX() + 50, seed->getPositionY());
     hand->setScale(0.5f * fit());
@@ -352,7 +352,7 @@ void PopcornScene::newSmallPopcorn() {
 
 void PopcornScene::burst(int kindA, float fallScaleA, int kindB, float fallScaleB) {
     livePieces += 2;
-    px::Random& random = px::Random::shared();
+    px::Random& random = px::services().random();
     const int x1 = random.uniformInt(kMinX, kMaxX);
     const int y1 = random.uniformInt(kMinY, kMaxY);
     const int x2 = random.uniformInt(kMinX, kMaxX);
@@ -434,7 +434,8 @@ void PopcornScene::finale() {
 
 void PopcornScene::playParticle() {
     playEffect(kAudioDir + "celebrate.mp3");
-    auto stars = px::ParticleSystem::create(kImageDir + "xing.plist");
+    auto stars = px::ParticleSystem::create(px::services().textures(), px::services().random(),
+                                            kImageDir + "xing.plist");
     stars->setPosition(refX(960), 640);
     stars->setAutoRemoveOnFinish(true);
     addChild(stars, 10);
@@ -445,7 +446,8 @@ void PopcornScene::addArmation(int reaction) {
     isCardReady = false;
     const bool intro = reaction == 1;
     const std::string base = kPublicImage + (intro ? "diandian-" : "huanhu-");
-    auto mascot = px::loadSprite(PersonalApi::frameName(base.c_str(), 1));
+    auto mascot =
+        px::loadSprite(px::services().textures(), PersonalApi::frameName(base.c_str(), 1));
     mascot->setPosition(refX(2273), 380);
     addChild(mascot, 20);
     character = mascot.get();

@@ -24,7 +24,7 @@ float fit() {
 }
 
 void playEffect(const std::string& path) {
-    px::AudioPlayer::current().playEffect(path, false, 1, 0, 1);
+    px::services().audio().playEffect(path, false, 1, 0, 1);
 }
 
 // Runs `fn` on `node` after `seconds`.
@@ -94,14 +94,14 @@ void RewardSequence::menuReadyAfterVideoStart() {
 void RewardSequence::captureAnimation() {
     if (state_ != State::Idle) return;  // one sequence per game
     state_ = State::Flash;
-    auto& audio = px::AudioPlayer::current();
+    auto& audio = px::services().audio();
     audio.stopAllEffects();
     audio.stopBackgroundMusic(true);
     if (config_.hideControls) config_.hideControls();
     showReplayMenu(false);
 
     const px::Size v = visible();
-    auto flash = px::loadSprite(kPublicImage + "picture0001.png");
+    auto flash = px::loadSprite(px::services().textures(), kPublicImage + "picture0001.png");
     flash->setPosition(v.width / 2, v.height / 2);
     flash->setScale(v.width / 480, v.height / 320);
     owner_->addChild(flash.get(), reward::kFlashZ);
@@ -127,19 +127,19 @@ void RewardSequence::capture() {
         owner_->addChild(px::LayerColor::create({0, 0, 0, 180}), reward::kDimZ);
         if (config_.showControls) config_.showControls();
 
-        auto frame = px::loadSprite(kPublicImage + "frame_ios.png");
+        auto frame = px::loadSprite(px::services().textures(), kPublicImage + "frame_ios.png");
         frame->setPosition(v.width / 2, 640);
         frame->setScale(s);
         owner_->addChild(frame.get(), reward::kFrameZ);
         framePicture = frame.get();
 
-        auto picture = px::loadSprite(config_.photoFile);
+        auto picture = px::loadSprite(px::services().textures(), config_.photoFile);
         picture->setPosition(v.width / 2, 680);
         picture->setScale(s);
         owner_->addChild(picture.get(), reward::kPhotoZ, reward::kPhotoTag);
         photo = picture.get();
 
-        auto spot = px::loadSprite(kPublicImage + "shadow.png");
+        auto spot = px::loadSprite(px::services().textures(), kPublicImage + "shadow.png");
         spot->setPosition(v.width / 2, 680);
         spot->setScale(s);
         spot->setVisible(false);
@@ -158,7 +158,7 @@ void RewardSequence::playVideo(px::Node* spot, float, float) {
     const bool collected = config_.isCardCollected ? config_.isCardCollected() : true;
     Global::getInstance()->setIsHiden(!collected);
 
-    auto player = px::VideoPlayer::create();
+    auto player = px::VideoPlayer::create(px::services().audio());
     const px::Rect box = spot->getBoundingBox();
     player->setPosition(spot->getPosition());
     player->setAnchorPoint({0.5f, 0.5f});
@@ -221,11 +221,13 @@ void RewardSequence::receiveMessage() {
         owner_->addChild(group.get(), reward::kCardGroupZ, reward::kCardGroupTag);
         const float turns[] = {-360, 360, 500};
         for (int i = 0; i < 3; ++i) {
-            auto ray = px::loadSprite(kPublicImage + "guang" + std::to_string(i + 1) + ".png");
+            auto ray = px::loadSprite(px::services().textures(),
+                                      kPublicImage + "guang" + std::to_string(i + 1) + ".png");
             group->addChild(ray.get(), 0);
             ray->runAction(px::RepeatForever::create(px::RotateBy::create(6, turns[i])));
         }
-        auto card = px::spriteFromFrame("kp_bright_" + std::to_string(config_.cardNumber) + ".png");
+        auto card = px::spriteFromFrame(px::services().frames(),
+                                        "kp_bright_" + std::to_string(config_.cardNumber) + ".png");
         card->setScale(1.5f);
         group->addChild(card.get(), 2);
 
@@ -233,7 +235,7 @@ void RewardSequence::receiveMessage() {
         after(owner_, 2.0f, [this, g, v] {
             if (awardDim_) awardDim_->removeFromParent();
             awardDim_ = nullptr;
-            auto tail = px::loadSprite(kPublicImage + "tail0001.png");
+            auto tail = px::loadSprite(px::services().textures(), kPublicImage + "tail0001.png");
             tail->setAnchorPoint({1, 1});
             tail->setPosition(-200, -200);
             tail->setScale(2.5f);

@@ -56,7 +56,7 @@ const Extra kExtras[] = {
 };
 
 void playEffect(const std::string& path) {
-    px::AudioPlayer::current().playEffect(path, false, 1, 0, 1);
+    px::services().audio().playEffect(path, false, 1, 0, 1);
 }
 
 std::string bigFrame(const std::string& theme, int n) {
@@ -107,25 +107,27 @@ bool ShadowScene::init(int t) {
     if (!themeName.empty()) assets_.addAtlas(atlasPath());
     // The maps hold the card atlas too and drop it themselves; the game only makes sure it is
     // there, so that releasing the game does not take it from the map that follows.
-    px::SpriteFrameCache::current().addSpriteFramesWithFile(kCardAtlas);
+    px::services().frames().addSpriteFramesWithFile(kCardAtlas);
 
     cards::recordThemeVisit(t);
     Global::getInstance()->setVideoIsShow(false);
 
     auto callback = [this](px::Ref* sender) { MenuCallback(sender); };
-    auto back = px::MenuItemImage::create("res/public/image/backBegan.png",
-                                          "res/public/image/backEnded.png", callback);
+    auto back =
+        px::MenuItemImage::create(px::services().textures(), "res/public/image/backBegan.png",
+                                  "res/public/image/backEnded.png", callback);
     back->setPosition(W * 100 / 1920, 1200);
     back->setScale(s);
     back->setTag(kBackTag);
-    auto card = px::MenuItemImage::create("res/public/image/cardBegan.png",
-                                          "res/public/image/cardEnded.png", callback);
+    auto card =
+        px::MenuItemImage::create(px::services().textures(), "res/public/image/cardBegan.png",
+                                  "res/public/image/cardEnded.png", callback);
     card->setPosition(W - 100, H - 80);
     card->setScale(s);
     card->setTag(kCardTag);
     addChild(px::Menu::create({back.get(), card.get()}), 10, kButtonMenuTag);
 
-    auto replay = px::MenuItemImage::create("res/public/image/start.png",
+    auto replay = px::MenuItemImage::create(px::services().textures(), "res/public/image/start.png",
                                             "res/public/image/start.png", callback);
     replay->setPosition(W * 960 / 1920, 640);
     replay->setScale(s);
@@ -137,7 +139,8 @@ bool ShadowScene::init(int t) {
     addChild(replayMenu.get(), 10, kReplayMenuTag);
 
     const bool map1 = themeIndex < kFirstMap2Theme;
-    auto background = px::loadSprite(kImageDir + (map1 ? "yingzi_bg1.png" : "yingzi_bg2.png"));
+    auto background = px::loadSprite(px::services().textures(),
+                                     kImageDir + (map1 ? "yingzi_bg1.png" : "yingzi_bg2.png"));
     background->setPosition(W / 2, H / 2);
     background->setScale(director->coverFactor());
     addChild(background.get(), 0);
@@ -189,7 +192,7 @@ bool ShadowScene::init(int t) {
 
 void ShadowScene::onEnter() {
     px::Layer::onEnter();
-    auto& audio = px::AudioPlayer::current();
+    auto& audio = px::services().audio();
     audio.setBackgroundMusicVolume(1.0f);
     audio.setEffectsVolume(0.8f);
     audio.playBackgroundMusic(
@@ -197,8 +200,8 @@ void ShadowScene::onEnter() {
 }
 
 void ShadowScene::onExit() {
-    px::AudioPlayer::current().stopAllEffects();
-    px::AudioPlayer::current().stopBackgroundMusic(true);
+    px::services().audio().stopAllEffects();
+    px::services().audio().stopBackgroundMusic(true);
     px::Layer::onExit();
 }
 
@@ -216,7 +219,7 @@ px::ValueMap ShadowScene::themeEntry() const {
 }
 
 px::RefPtr<px::Sprite> ShadowScene::frameSprite(const std::string& frame) const {
-    if (auto f = px::SpriteFrameCache::current().getSpriteFrameByName(frame))
+    if (auto f = px::services().frames().getSpriteFrameByName(frame))
         return px::Sprite::createWithSpriteFrame(f.get());
     px::log("ShadowScene: %s has no frame \"%s\"", atlasPath().c_str(), frame.c_str());
     px::RefPtr<px::Texture> t = px::TextureCache::makePlaceholder(frame);
@@ -294,7 +297,7 @@ void ShadowScene::initSprite() {
 
 void ShadowScene::initScrollView() {
     const px::Size v = px::Director::getInstance()->getVisibleSize();
-    auto box = px::loadSprite(kImageDir + "kuangzi.png");
+    auto box = px::loadSprite(px::services().textures(), kImageDir + "kuangzi.png");
     box->setPosition(v.width - 250, 600);
     addChild(box.get(), 1, kStripBoxTag);
 
@@ -445,7 +448,7 @@ void ShadowScene::IntersectsRect(px::Sprite* shadow) {
     ++matchedCount;
     setScrollContentSize();
 
-    if (auto f = px::SpriteFrameCache::current().getSpriteFrameByName(bigFrame(themeName, n)))
+    if (auto f = px::services().frames().getSpriteFrameByName(bigFrame(themeName, n)))
         shadow->setSpriteFrame(f.get());
     else
         px::log("ShadowScene: %s has no frame \"%s\"", atlasPath().c_str(),
@@ -469,7 +472,8 @@ void ShadowScene::IntersectsRect(px::Sprite* shadow) {
 }
 
 void ShadowScene::playParticle(px::Node* shadow) {
-    auto sparkle = px::ParticleSystem::create(kImageDir + "yingziduishang.plist");
+    auto sparkle = px::ParticleSystem::create(px::services().textures(), px::services().random(),
+                                              kImageDir + "yingziduishang.plist");
     const px::Size size = shadow->getContentSize();
     sparkle->setPosition(size.width / 2, size.height / 2);
     sparkle->setAutoRemoveOnFinish(true);

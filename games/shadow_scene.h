@@ -9,6 +9,7 @@
 
 #include "engine/animation/scene_assets.h"
 #include "engine/core/sprite.h"
+#include "engine/director/director.h"
 #include "engine/resources/value.h"
 #include "engine/video/video_player.h"
 #include "engine/widgets/widget_scroll_view.h"
@@ -122,5 +123,5 @@ class ShadowScene : public px::Layer {
 
     bool piecesRead_ = false;
     int dragTouchId_ = -1;
-    px::SceneAssets assets_{this};
+    px::SceneAssets assets_{this, px::services().frames(), px::services().armatures()};
 };

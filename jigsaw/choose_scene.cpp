@@ -17,7 +17,7 @@ const std::string kImageDir = "res/game_jigsaw/image/";
 const std::string kAudioDir = "res/game_jigsaw/audio/";
 
 void playEffect(const std::string& path) {
-    px::AudioPlayer::current().playEffect(path, false, 1, 0, 1);
+    px::services().audio().playEffect(path, false, 1, 0, 1);
 }
 
 }  // namespace
@@ -84,12 +84,13 @@ bool ChooseScene::init() {
     c.restEdgesIncluded = false;
     c.rearmOnEveryEnd = true;
 
-    auto background = px::loadSprite(kImageDir + "jigsaw_bg.png");
+    auto background = px::loadSprite(px::services().textures(), kImageDir + "jigsaw_bg.png");
     background->setPosition(W / 2, H / 2);
     background->setScale(director->coverFactor());
     addChild(background, 0);
 
-    auto back = px::MenuItemImage::create(kImageDir + "back1.png", kImageDir + "back2.png",
+    auto back = px::MenuItemImage::create(px::services().textures(), kImageDir + "back1.png",
+                                          kImageDir + "back2.png",
                                           [this](px::Ref* sender) { MenuCallback(sender); });
     back->setPosition(100 * k, 1180);
     back->setScale(k);
@@ -113,7 +114,7 @@ bool ChooseScene::init() {
     for (int n = 1; n <= kThemes; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "choose%d.png", n);
-        auto item = px::loadSprite(kImageDir + name);
+        auto item = px::loadSprite(px::services().textures(), kImageDir + name);
         item->setPosition(startPositions[size_t(n - 1)]);
         addChild(item, 1, n);
     }
@@ -125,12 +126,12 @@ bool ChooseScene::init() {
 
 void ChooseScene::onEnter() {
     px::Layer::onEnter();
-    px::AudioPlayer::current().playBackgroundMusic(kAudioDir + "a5bg.mp3", true);
+    px::services().audio().playBackgroundMusic(kAudioDir + "a5bg.mp3", true);
 }
 
 void ChooseScene::onExit() {
-    px::AudioPlayer::current().stopAllEffects();
-    px::AudioPlayer::current().stopBackgroundMusic(true);
+    px::services().audio().stopAllEffects();
+    px::services().audio().stopBackgroundMusic(true);
     px::Layer::onExit();
 }
 

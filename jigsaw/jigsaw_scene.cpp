@@ -29,7 +29,7 @@ constexpr float kScatterScale = 0.5f;
 constexpr uint8_t kGuideOpacity = 90;
 
 void playEffect(const std::string& path) {
-    px::AudioPlayer::current().playEffect(path, false, 1, 0, 1);
+    px::services().audio().playEffect(path, false, 1, 0, 1);
 }
 
 void addProblem(std::string& list, const std::string& text) {
@@ -70,12 +70,13 @@ bool JigsawScene::init(int chosen) {
     std::snprintf(atlas, sizeof atlas, "PintuList%d.plist", theme);
     const bool atlasLoaded = assets_.addAtlas(kImageDir + atlas);
 
-    auto background = px::loadSprite(kImageDir + "jigsaw_bg.png");
+    auto background = px::loadSprite(px::services().textures(), kImageDir + "jigsaw_bg.png");
     background->setPosition(W / 2, H / 2);
     background->setScale(director->coverFactor());
     addChild(background, 0);
 
-    auto back = px::MenuItemImage::create(kImageDir + "back1.png", kImageDir + "back2.png",
+    auto back = px::MenuItemImage::create(px::services().textures(), kImageDir + "back1.png",
+                                          kImageDir + "back2.png",
                                           [this](px::Ref* sender) { MenuCallback(sender); });
     back->setPosition(100 * k, 1180);
     back->setScale(k);
@@ -92,7 +93,7 @@ bool JigsawScene::init(int chosen) {
     addChild(board, 0);
     boardLayer = board.get();
 
-    auto frame = px::loadSprite(kImageDir + "kuang.png");
+    auto frame = px::loadSprite(px::services().textures(), kImageDir + "kuang.png");
     frame->setPosition(960, H / 2);
     boardLayer->addChild(frame, 0);
     frameSprite = frame.get();
@@ -131,7 +132,7 @@ void JigsawScene::readLayout() {
                                                  : "the puzzle is made of those");
     const size_t count = std::min(entries.size(), size_t(kPieces));
 
-    auto& frames = px::SpriteFrameCache::current();
+    auto& frames = px::services().frames();
     std::string badEntries, missingFrames;
     targetPositions.assign(count, {});
     for (size_t i = 0; i < count; ++i) {
@@ -191,12 +192,12 @@ void JigsawScene::readLayout() {
 
 void JigsawScene::onEnter() {
     px::Layer::onEnter();
-    px::AudioPlayer::current().playBackgroundMusic(kAudioDir + "a5bg.mp3", true);
+    px::services().audio().playBackgroundMusic(kAudioDir + "a5bg.mp3", true);
 }
 
 void JigsawScene::onExit() {
-    px::AudioPlayer::current().stopAllEffects();
-    px::AudioPlayer::current().stopBackgroundMusic(true);
+    px::services().audio().stopAllEffects();
+    px::services().audio().stopBackgroundMusic(true);
     px::Layer::onExit();
 }
 
@@ -212,7 +213,7 @@ void JigsawScene::starGame() {
     const float gap = (R - (c + h)) / 2;
     const float rightCentre = c + h + gap, leftCentre = c - h - gap;
 
-    px::Random& random = px::Random::shared();
+    px::Random& random = px::services().random();
     for (int tag = 1; tag <= kPieces; ++tag) {
         px::Node* piece = unplaced.count(tag) ? boardLayer->getChildByTag(tag) : nullptr;
         if (!piece) continue;
@@ -290,7 +291,8 @@ void JigsawScene::win() {
     won_ = true;
     const float s = px::Director::getInstance()->getVisibleSize().width / 1920.0f;
     playEffect(kAudioDir + "a5win.mp3");
-    auto hearts = px::ParticleSystem::create(kImageDir + "H.plist");
+    auto hearts = px::ParticleSystem::create(px::services().textures(), px::services().random(),
+                                             kImageDir + "H.plist");
     hearts->setPosition(960 * s, 640);
     hearts->setAutoRemoveOnFinish(true);
     addChild(hearts, 10);

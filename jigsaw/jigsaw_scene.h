@@ -9,6 +9,7 @@
 
 #include "engine/animation/scene_assets.h"
 #include "engine/core/sprite.h"
+#include "engine/director/director.h"
 
 class JigsawScene : public px::Layer {
   public:
@@ -56,5 +57,5 @@ class JigsawScene : public px::Layer {
 
     int heldTouch_ = -1;  // the finger holding selectedPiece
     bool won_ = false;
-    px::SceneAssets assets_{this};
+    px::SceneAssets assets_{this, px::services().frames(), px::services().armatures()};
 };

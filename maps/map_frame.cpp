@@ -25,17 +25,18 @@ constexpr const char* kIntKeys[] = {"pos_x", "pos_y", "tag", "zoder"};
 
 }  // namespace
 
-MapFrame::MapFrame(const MapData& data) : data_(data), assets_(this) {}
+MapFrame::MapFrame(const MapData& data)
+    : data_(data), assets_(this, px::services().frames(), px::services().armatures()) {}
 
 MapFrame::~MapFrame() {
     // Children first (they hold the pictures), then the map atlas, then unused textures.
     assets_.release();
     removeAllChildren();
-    px::TextureCache::current().removeUnusedTextures();
+    px::services().textures().removeUnusedTextures();
 }
 
 bool MapFrame::build() {
-    auto& frames = px::SpriteFrameCache::current();
+    auto& frames = px::services().frames();
     frames.addSpriteFramesWithFile(kBrightAtlas);
     frames.addSpriteFramesWithFile(kDarkAtlas);
     if (!data_.atlas.empty()) assets_.addAtlas(data_.imageDir + data_.atlas);
@@ -67,13 +68,15 @@ void MapFrame::addButtons() {
     const px::Size visible = director->getVisibleSize();
     const float fit = director->screenFitFactor();
     auto callback = [this](px::Ref* sender) { MenuCallback(sender); };
-    auto back = px::MenuItemImage::create("res/public/image/backBegan.png",
-                                          "res/public/image/backEnded.png", callback);
+    auto back =
+        px::MenuItemImage::create(px::services().textures(), "res/public/image/backBegan.png",
+                                  "res/public/image/backEnded.png", callback);
     back->setPosition(100, visible.height - 80);
     back->setScale(fit);
     back->setTag(kBackTag);
-    auto card = px::MenuItemImage::create("res/public/image/cardBegan.png",
-                                          "res/public/image/cardEnded.png", callback);
+    auto card =
+        px::MenuItemImage::create(px::services().textures(), "res/public/image/cardBegan.png",
+                                  "res/public/image/cardEnded.png", callback);
     card->setPosition(visible.width - 100, visible.height - 80);
     card->setScale(fit);
     card->setTag(kCardTag);
@@ -139,7 +142,7 @@ void MapFrame::readLayout() {
         return;
     }
     const px::ValueMap& root = file.value.asDict();
-    auto& frames = px::SpriteFrameCache::current();
+    auto& frames = px::services().frames();
     std::set<int> reported;  // tags of items already named in a log line
     std::vector<int> required;
     // The groups that are missing or not lists, named together in one line.
@@ -220,7 +223,7 @@ void MapFrame::readLayout() {
 px::RefPtr<px::Sprite> MapFrame::pictureOrNothing(const std::string& path,
                                                   const std::string& what) {
     std::string error;
-    px::RefPtr<px::Texture> texture = px::TextureCache::current().load(path, error);
+    px::RefPtr<px::Texture> texture = px::services().textures().load(path, error);
     if (!texture) {
         px::log("%s: picture '%s' (%s) not loaded: %s; left out", data_.name, path.c_str(),
                 what.c_str(), error.c_str());
@@ -243,12 +246,12 @@ px::Sprite* MapFrame::addPlaceSprite(const PlaceSprite& s) {
 void MapFrame::onEnter() {
     MapLayer::onEnter();
     if (!data_.music.empty())
-        px::AudioPlayer::current().playBackgroundMusic(data_.audioDir + data_.music, true);
+        px::services().audio().playBackgroundMusic(data_.audioDir + data_.music, true);
 }
 
 void MapFrame::onExit() {
-    px::AudioPlayer::current().stopAllEffects();
-    px::AudioPlayer::current().stopBackgroundMusic(true);
+    px::services().audio().stopAllEffects();
+    px::services().audio().stopBackgroundMusic(true);
     MapLayer::onExit();
 }
 
@@ -368,7 +371,7 @@ void MapFrame::tapAt(px::Vec2 q) {
 
 void MapFrame::beginPlace(int place, const std::string& sound, float delay) {
     isTouchReady = false;
-    px::AudioPlayer::current().playEffect(data_.audioDir + sound, false, 1, 0, 1);
+    px::services().audio().playEffect(data_.audioDir + sound, false, 1, 0, 1);
     after(delay, [this, place] {
         isTouchReady = true;
         gotoScene(place);
@@ -387,7 +390,7 @@ void MapFrame::MenuCallback(px::Ref* sender) {
     if (data_.menuGuard && (!isMenuReady || getChildByTag(CardListScene::kTag))) return;
     auto* node = dynamic_cast<px::Node*>(sender);
     if (!node) return;
-    px::AudioPlayer::current().playEffect(kClick, false, 1, 0, 1);
+    px::services().audio().playEffect(kClick, false, 1, 0, 1);
     if (node->getTag() == kBackTag) {
         back();
     } else if (node->getTag() == kCardTag && data_.albumMode != 0 && isCardReady) {
@@ -396,7 +399,7 @@ void MapFrame::MenuCallback(px::Ref* sender) {
 }
 
 void MapFrame::back() {
-    auto& frames = px::SpriteFrameCache::current();
+    auto& frames = px::services().frames();
     frames.removeSpriteFramesFromFile(kBrightAtlas);
     frames.removeSpriteFramesFromFile(kDarkAtlas);
     Global::getInstance()->setChooseEnterType(ENTER_RETURN);

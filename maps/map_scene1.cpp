@@ -7,6 +7,7 @@
 #include "app/personal_api.h"
 #include "cards/card_store.h"
 #include "engine/actions/actions.h"
+#include "engine/director/director.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/log.h"
 #include "engine/widgets/scroll_view.h"
@@ -167,7 +168,7 @@ MapScene1::~MapScene1() {
 }
 
 void MapScene1::initFlags() {
-    isShareLockOn = px::DeviceClock::now() > kShareLockMoment;
+    isShareLockOn = px::services().clock().now() > kShareLockMoment;
 }
 
 float MapScene1::itemRotation(int tag) const {

@@ -3,6 +3,7 @@
 #include "app/app_work_api.h"
 #include "app/personal_api.h"
 #include "engine/actions/actions.h"
+#include "engine/director/director.h"
 #include "engine/platform/log.h"
 #include "engine/resources/plist.h"
 #include "engine/resources/sprite_frame_cache.h"
@@ -137,7 +138,7 @@ void MapScene2::afterLayout() {
     leftHill = hillPieces.at(0);
     rightHill = hillPieces.at(1);
     auto ear = [this](const char* frame, px::Vec2 anchor, px::Vec2 at) -> px::Sprite* {
-        auto f = px::SpriteFrameCache::current().getSpriteFrameByName(frame);
+        auto f = px::services().frames().getSpriteFrameByName(frame);
         if (!f) {
             px::log("MapScene2: frame '%s' is in no loaded atlas ('%s'); left out", frame,
                     (data().imageDir + data().atlas).c_str());

@@ -3,6 +3,7 @@
 #include "app/personal_api.h"
 #include "engine/actions/actions.h"
 #include "engine/audio/audio.h"
+#include "engine/director/director.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ void MapScene3::tapAt(px::Vec2 q) {
 void MapScene3::addAnimat(int place) {
     if (place < 0 || place >= int(std::size(kPlaceItem))) return;
     isTouchReady = false;
-    px::AudioPlayer::current().playEffect(data().audioDir + kPlaceSound, false, 1, 0, 1);
+    px::services().audio().playEffect(data().audioDir + kPlaceSound, false, 1, 0, 1);
     const float total = 3 * kSquash;
     if (px::Node* node = item(kPlaceItem[place])) {
         node->runAction(px::Sequence::create(px::ScaleTo::create(kSquash, 1.12f, 0.85f),

@@ -4,6 +4,7 @@
 
 #include "engine/actions/actions.h"
 #include "engine/audio/audio.h"
+#include "engine/director/director.h"
 
 px::Node* Carousel::item(int tag) const {
     return carouselOwner->getChildByTag(tag);
@@ -35,7 +36,7 @@ void Carousel::allSpriteMove(float dx) {
     followedSinceStep_ = false;
     auto playStep = [this] {
         if (!carouselConfig.stepSound.empty())
-            px::AudioPlayer::current().playEffect(carouselConfig.stepSound, false, 1, 0, 1);
+            px::services().audio().playEffect(carouselConfig.stepSound, false, 1, 0, 1);
     };
     if (carouselConfig.stepSoundFirst) playStep();
     allSpriteChangeToNum(step);

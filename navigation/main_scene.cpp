@@ -24,7 +24,7 @@ constexpr int kLanguageTag = 103;
 constexpr int kParentCenterZ = 1000;
 
 void playEffect(const std::string& file) {
-    px::AudioPlayer::current().playEffect(kAudioDir + file, false, 1, 0, 1);
+    px::services().audio().playEffect(kAudioDir + file, false, 1, 0, 1);
 }
 
 bool chinese() {
@@ -49,8 +49,8 @@ MainScene::~MainScene() {
     // The children go first so that their textures are unused when the cache is swept.
     removeAllChildren();
     balloonArmature = nullptr;
-    px::ArmatureDataManager::current().removeArmatureFileInfo(kArmatureFile);
-    px::TextureCache::current().removeUnusedTextures();
+    px::services().armatures().removeArmatureFileInfo(kArmatureFile);
+    px::services().textures().removeUnusedTextures();
 }
 
 bool MainScene::init() {
@@ -60,19 +60,20 @@ bool MainScene::init() {
 
     addChild(px::LayerColor::create({167, 255, 238, 255}), 0);
 
-    auto background = px::loadSprite(kImageDir + "main_bg.png");
+    auto background = px::loadSprite(px::services().textures(), kImageDir + "main_bg.png");
     background->setAnchorPoint({0.5f, 0});
     background->setPosition(W / 2, 0);
     background->setScale(director->coverFactor());
     addChild(background, 0);
 
-    auto language = px::loadSprite(kImageDir + (chinese() ? "Chinese.png" : "English.png"));
+    auto language = px::loadSprite(px::services().textures(),
+                                   kImageDir + (chinese() ? "Chinese.png" : "English.png"));
     language->setPosition(W * 100 / 1920, 1180);
     language->setScale(fit);
     addChild(language, 0, kLanguageTag);
 
-    if (px::DeviceClock::now() > kReleaseMoment) {
-        auto more = px::loadSprite(kImageDir + "weiba.png");
+    if (px::services().clock().now() > kReleaseMoment) {
+        auto more = px::loadSprite(px::services().textures(), kImageDir + "weiba.png");
         more->setPosition(W * 50 / 1920, 100);
         more->setScale(fit);
         addChild(more, 0, kMoreTag);
@@ -83,12 +84,12 @@ bool MainScene::init() {
                                  px::MoveBy::create(0.5f, {-30, 0}))));
     }
 
-    auto parent = px::loadSprite(kImageDir + "parent_bt.png");
+    auto parent = px::loadSprite(px::services().textures(), kImageDir + "parent_bt.png");
     parent->setPosition(W * 1800 / 1920, 1180);
     parent->setScale(fit);
     addChild(parent, 0, kParentTag);
 
-    px::ArmatureDataManager::current().addArmatureFileInfo(kArmatureFile);
+    px::services().armatures().addArmatureFileInfo(kArmatureFile);
     addArmature();
 
     auto touch = std::make_shared<px::TouchListener>();
@@ -105,18 +106,18 @@ bool MainScene::init() {
 
 void MainScene::onEnter() {
     px::Layer::onEnter();
-    px::AudioPlayer::current().playBackgroundMusic(kAudioDir + "main_bg.mp3", true);
+    px::services().audio().playBackgroundMusic(kAudioDir + "main_bg.mp3", true);
 }
 
 void MainScene::onExit() {
-    px::AudioPlayer::current().stopAllEffects();
-    px::AudioPlayer::current().stopBackgroundMusic(true);
+    px::services().audio().stopAllEffects();
+    px::services().audio().stopBackgroundMusic(true);
     px::Layer::onExit();
 }
 
 void MainScene::addArmature() {
     auto* director = px::Director::getInstance();
-    auto armature = px::Armature::create("qiqiu");
+    auto armature = px::Armature::create(px::services().armatures(), "qiqiu");
     if (!armature) return;
     armature->setPosition(director->getVisibleSize().width / 2, 170);
     armature->setScale(director->screenFitFactor());
@@ -158,11 +159,11 @@ void MainScene::onTouchEnded(px::Touch& touch) {
         playEffect("main_button.mp3");
         if (chinese()) {
             Global::getInstance()->setLangueType(AUDIO_ENGLISH);
-            px::setSpriteFile(language, kImageDir + "English.png");
+            px::setSpriteFile(px::services().textures(), language, kImageDir + "English.png");
             changeArmature(1);
         } else {
             Global::getInstance()->setLangueType(AUDIO_CHINESE);
-            px::setSpriteFile(language, kImageDir + "Chinese.png");
+            px::setSpriteFile(px::services().textures(), language, kImageDir + "Chinese.png");
             changeArmature(2);
         }
     }

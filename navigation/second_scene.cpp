@@ -31,7 +31,7 @@ constexpr float kCharacterOutX = 2273;
 constexpr float kCharacterRestX = 1582;
 
 void playEffect(const std::string& path) {
-    px::AudioPlayer::current().playEffect(path, false, 1, 0, 1);
+    px::services().audio().playEffect(path, false, 1, 0, 1);
 }
 
 // The swing of the clouds and stars: from +tilt to -tilt and back, 2 s each way, for ever.
@@ -59,7 +59,7 @@ SecondScene::SecondScene() : Carousel(this) {}
 SecondScene::~SecondScene() {
     // Let go of this scene's pictures first so that the cache can drop them.
     removeAllChildren();
-    px::TextureCache::current().removeUnusedTextures();
+    px::services().textures().removeUnusedTextures();
 }
 
 bool SecondScene::init() {
@@ -103,25 +103,25 @@ bool SecondScene::init() {
 
     addChild(px::LayerColor::create({255, 255, 255, 255}), 0);
 
-    auto back = px::MenuItemImage::create(kPublicImageDir + "backBegan.png",
-                                          kPublicImageDir + "backEnded.png",
-                                          [this](px::Ref* sender) { MenuCallback(sender); });
+    auto back = px::MenuItemImage::create(
+        px::services().textures(), kPublicImageDir + "backBegan.png",
+        kPublicImageDir + "backEnded.png", [this](px::Ref* sender) { MenuCallback(sender); });
     back->setPosition(100, H - 80);
     back->setScale(fit);
     auto menu = px::Menu::create({back.get()});
     menu->setPosition(0, 0);
     addChild(menu, 3);
 
-    auto hill = px::loadSprite(kImageDir + "hillBg.png");
+    auto hill = px::loadSprite(px::services().textures(), kImageDir + "hillBg.png");
     hill->setAnchorPoint({0.5f, 0});
     hill->setPosition(sx(960), 0);
     hill->setScale(cover);
     addChild(hill, 2);
 
-    auto low1 = px::loadSprite(kImageDir + "cloudBottom1.png");
+    auto low1 = px::loadSprite(px::services().textures(), kImageDir + "cloudBottom1.png");
     low1->setPosition(sx(985), 0);
     addChild(low1, 1);
-    auto low2 = px::loadSprite(kImageDir + "cloudBottom2.png");
+    auto low2 = px::loadSprite(px::services().textures(), kImageDir + "cloudBottom2.png");
     low2->setPosition(sx(1553), 64);
     addChild(low2, 1);
 
@@ -133,7 +133,7 @@ bool SecondScene::init() {
                 std::snprintf(name, sizeof name, "choose_android.png");
             else
                 std::snprintf(name, sizeof name, "choose%d.png", n);
-            auto icon = px::loadSprite(kImageDir + name);
+            auto icon = px::loadSprite(px::services().textures(), kImageDir + name);
             icon->setPosition(at[size_t(n - 1)]);
             icon->setScale(0.8f);
             addChild(icon, 5, n);
@@ -168,18 +168,18 @@ bool SecondScene::init() {
 
 void SecondScene::onEnter() {
     px::Layer::onEnter();
-    px::AudioPlayer::current().playBackgroundMusic(kAudioDir + "sceneBg.mp3", true);
+    px::services().audio().playBackgroundMusic(kAudioDir + "sceneBg.mp3", true);
 }
 
 void SecondScene::onExit() {
-    px::AudioPlayer::current().stopAllEffects();
-    px::AudioPlayer::current().stopBackgroundMusic(true);
+    px::services().audio().stopAllEffects();
+    px::services().audio().stopBackgroundMusic(true);
     px::Layer::onExit();
 }
 
 void SecondScene::addSkyPiece(const std::string& file, px::Vec2 rest, float startY, float tilt,
                               bool dropIn) {
-    auto piece = px::loadSprite(kImageDir + file);
+    auto piece = px::loadSprite(px::services().textures(), kImageDir + file);
     piece->setAnchorPoint({0.5f, 1});
     addChild(piece, 1);
     if (dropIn) {
@@ -209,7 +209,7 @@ void SecondScene::iconOut() {
                                    px::CallFunc::create([this] { adjustSpriteScale(); })));
     runAction(px::Sequence::create(px::DelayTime::create(0.7f), px::CallFunc::create([this] {
                                        addShadows(355);
-                                       addArmation(px::Random::shared().uniformInt(1, 4));
+                                       addArmation(px::services().random().uniformInt(1, 4));
                                    })));
 }
 
@@ -223,15 +223,15 @@ void SecondScene::backInitScene() {
 }
 
 void SecondScene::addShadows(float rightY) {
-    auto left = px::loadSprite(kImageDir + "leftShadow.png");
+    auto left = px::loadSprite(px::services().textures(), kImageDir + "leftShadow.png");
     left->setPosition(sx(-300), 360);
     left->setScale(1.5f);
     addChild(left, 4, kLeftShadowTag);
-    auto centre = px::loadSprite(kImageDir + "centreShadow.png");
+    auto centre = px::loadSprite(px::services().textures(), kImageDir + "centreShadow.png");
     centre->setPosition(sx(940), -62);
     centre->setScale(2.0f);
     addChild(centre, 4, kCentreShadowTag);
-    auto right = px::loadSprite(kImageDir + "rightShadow.png");
+    auto right = px::loadSprite(px::services().textures(), kImageDir + "rightShadow.png");
     right->setPosition(sx(2225), rightY);
     right->setScale(1.5f);
     addChild(right, 4, kRightShadowTag);
@@ -246,7 +246,7 @@ void SecondScene::addArmation(int reaction) {
     static const char* const kFirst[] = {"haixiu-0001.png", "hi-0001.png", "laugh-0001.png",
                                          "sikao-0001.png"};
     if (reaction < 1 || reaction > 4) return;
-    auto sprite = px::loadSprite(kPublicImageDir + kFirst[reaction - 1]);
+    auto sprite = px::loadSprite(px::services().textures(), kPublicImageDir + kFirst[reaction - 1]);
     sprite->setPosition(sx(kCharacterOutX), kCharacterY);
     addChild(sprite, kCharacterZ);
     characterSprite = sprite.get();
@@ -300,7 +300,7 @@ void SecondScene::startTalkingLoop() {
 
 void SecondScene::talkingSpriteReplaces() {
     if (characterSprite) characterSprite->removeFromParent();
-    auto sprite = px::loadSprite(kPublicImageDir + "shuohua-0001.png");
+    auto sprite = px::loadSprite(px::services().textures(), kPublicImageDir + "shuohua-0001.png");
     sprite->setPosition(sx(kCharacterRestX), kCharacterY);
     addChild(sprite, kCharacterZ);
     characterSprite = sprite.get();

@@ -29,7 +29,7 @@ const px::Vec2 kKeyAt[10] = {{394, 428}, {506, 428}, {616, 428}, {394, 336}, {50
                              {616, 336}, {394, 246}, {506, 246}, {616, 246}, {506, 154}};
 
 void playSound(const std::string& path) {
-    px::AudioEngine2::current().play2d(path, false, 1.0f);
+    px::services().audio2().play2d(path, false, 1.0f);
 }
 
 }  // namespace
@@ -59,17 +59,20 @@ bool CheckLayer::init() {
     setPosition(visible.width / 2, visible.height / 2);
     setScale(kScale);
 
-    factorA = px::Random::shared().uniformInt(1, 9);
-    factorB = px::Random::shared().uniformInt(3, 9);
+    factorA = px::services().random().uniformInt(1, 9);
+    factorB = px::services().random().uniformInt(3, 9);
 
     auto add = [this](px::RefPtr<px::Sprite> sprite, px::Vec2 at, int tag = px::kNoTag) {
         sprite->setPosition(at);
         addChild(sprite.get(), 0, tag);
         return sprite.get();
     };
-    auto frame = [](const std::string& name) { return px::spriteFromFrame(name); };
+    auto frame = [](const std::string& name) {
+        return px::spriteFromFrame(px::services().frames(), name);
+    };
 
-    px::Sprite* backdrop = add(px::loadSprite(kImageDir + "t10checkbj.png"), {512, 384});
+    px::Sprite* backdrop =
+        add(px::loadSprite(px::services().textures(), kImageDir + "t10checkbj.png"), {512, 384});
     backdrop->setScale(2.8f, 2.5f);
     add(frame("h54_bg.png"), {512, 384}, kPanelTag);
     add(frame("h54_frame_small.png"), kFirstFactorAt);
@@ -129,7 +132,7 @@ void CheckLayer::pressKey(px::Node* key, int number) {
     const std::string picture = digitFrame(number);
 
     if (product < 10) {
-        px::setSpriteFrameName(answerSprite, picture);
+        px::setSpriteFrameName(px::services().frames(), answerSprite, picture);
         answerSprite->setPosition(kAnswerAt);
         answerSprite->setVisible(true);
         if (number == product)
@@ -139,14 +142,14 @@ void CheckLayer::pressKey(px::Node* key, int number) {
         return;
     }
     if (!answerSprite->isVisible()) {
-        px::setSpriteFrameName(answerSprite, picture);
+        px::setSpriteFrameName(px::services().frames(), answerSprite, picture);
         answerSprite->setPosition(kTensAt);
         answerSprite->setVisible(true);
         // A right tens digit waits for the units.
         if (number != product / 10) wrongAnswer({answerSprite}, answerSprite);
         return;
     }
-    auto units = px::spriteFromFrame(picture);
+    auto units = px::spriteFromFrame(px::services().frames(), picture);
     units->setPosition(kUnitsAt);
     addChild(units.get(), 0, kSecondDigitTag);
     const bool right = product % 10 == number || (product % 10 == 0 && number == kKeyZero);

@@ -7,6 +7,7 @@
 
 #include "engine/animation/scene_assets.h"
 #include "engine/core/sprite.h"
+#include "engine/director/director.h"
 
 // Told by the gate how it ended.
 class CheckDelegate {
@@ -56,7 +57,7 @@ class CheckLayer : public px::Layer {
     // The pad key `number`'s picture (key 10 shows a 0).
     static std::string digitFrame(int number);
 
-    px::SceneAssets assets{this};
+    px::SceneAssets assets{this, px::services().frames(), px::services().armatures()};
     // Touches that began while the feedback played: their ends are ignored too.
     std::set<int> ignoredTouches_;
 };

@@ -27,13 +27,13 @@ bool ParentCenter::init() {
 
     assets_.addAtlas(kAtlas);
 
-    auto background = px::loadSprite(kDir + "BG.png");
+    auto background = px::loadSprite(px::services().textures(), kDir + "BG.png");
     background->setPosition(visible.width / 2, visible.height / 2);
     background->setScale(director->coverFactor());
     addChild(background, 0);
 
     const std::string backPicture = "res/public/image/backBegan.png";
-    auto back = px::MenuItemImage::create(backPicture, backPicture,
+    auto back = px::MenuItemImage::create(px::services().textures(), backPicture, backPicture,
                                           [this](px::Ref* sender) { MenuCallback(sender); });
     back->setPosition(100, visible.height - 80);
     back->setScale(fit);
@@ -51,18 +51,18 @@ bool ParentCenter::init() {
     addChild(content, 0);
     contentLayer = content.get();
 
-    auto about = px::loadSprite(kDir + "about_android.png");
+    auto about = px::loadSprite(px::services().textures(), kDir + "about_android.png");
     about->setPosition(960, 640);
     about->setScale(0.8f);
     contentLayer->addChild(about, 1);
     aboutPicture = about.get();
 
-    auto head = px::spriteFromFrame("pispa_head.png");
+    auto head = px::spriteFromFrame(px::services().frames(), "pispa_head.png");
     head->setPosition(1450, 906);
     contentLayer->addChild(head, 0);
     mascotHead = head.get();
 
-    auto hand = px::spriteFromFrame("pispa_hand.png");
+    auto hand = px::spriteFromFrame(px::services().frames(), "pispa_hand.png");
     hand->setPosition(1450, 906);
     contentLayer->addChild(hand, 0);
     mascotHand = hand.get();

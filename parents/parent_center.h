@@ -5,6 +5,7 @@
 
 #include "engine/animation/scene_assets.h"
 #include "engine/core/sprite.h"
+#include "engine/director/director.h"
 
 class ParentCenter : public px::Layer {
   public:
@@ -22,5 +23,5 @@ class ParentCenter : public px::Layer {
     bool init();
 
     // The mascot's atlas: its frames and every texture left unused go when the page dies.
-    px::SceneAssets assets_{this};
+    px::SceneAssets assets_{this, px::services().frames(), px::services().armatures()};
 };

@@ -21,11 +21,11 @@ px::RefPtr<ShareLayer> ShareLayer::create() {
 ShareLayer::~ShareLayer() {
     // The children (and an open gate) go first, so that their pictures count as unused.
     removeAllChildren();
-    px::TextureCache::current().removeUnusedTextures();
+    px::services().textures().removeUnusedTextures();
     // The prompt usually dies inside a press of its own button or an action walk, which hold
     // some of its nodes a little longer; their pictures are dropped at the next frame.
     if (px::Director* director = px::Director::getInstance())
-        director->performOnGameThread([] { px::TextureCache::current().removeUnusedTextures(); });
+        director->performOnGameThread([] { px::services().textures().removeUnusedTextures(); });
 }
 
 bool ShareLayer::init() {
@@ -34,15 +34,17 @@ bool ShareLayer::init() {
     auto dim = px::LayerColor::create({0, 0, 0, 180});
     addChild(dim.get(), 10, kDimTag);
 
-    auto panel = px::loadSprite(kDir + "shareBg.png");
+    auto panel = px::loadSprite(px::services().textures(), kDir + "shareBg.png");
     panel->setPosition(visible.width * 960 / 1920, 640);
     dim->addChild(panel.get(), 1);
 
     auto callback = [this](px::Ref* sender) { MenuCallback(sender); };
-    auto close = px::MenuItemImage::create(kDir + "closeB.png", kDir + "closeE.png", callback);
+    auto close = px::MenuItemImage::create(px::services().textures(), kDir + "closeB.png",
+                                           kDir + "closeE.png", callback);
     close->setPosition(1250, 773);
     close->setTag(kCloseTag);
-    auto share = px::MenuItemImage::create(kDir + "shareB.png", kDir + "shareE.png", callback);
+    auto share = px::MenuItemImage::create(px::services().textures(), kDir + "shareB.png",
+                                           kDir + "shareE.png", callback);
     share->setPosition(630, 97);
     share->setTag(kShareTag);
     auto menu = px::Menu::create({close.get(), share.get()});

@@ -54,13 +54,14 @@ void ArmatureAnimation::stop() {
 
 // --- Armature -------------------------------------------------------------------------------
 
-RefPtr<Armature> Armature::create(const std::string& name) {
-    auto data = ArmatureDataManager::current().getArmatureData(name);
+RefPtr<Armature> Armature::create(const ArmatureDataManager& armatures, const std::string& name) {
+    auto data = armatures.getArmatureData(name);
     if (!data) log("armature not found: '%s' (no registered armature file holds it)", name.c_str());
-    return make<Armature>(std::move(data), name);
+    return make<Armature>(std::move(data), name, armatures.textures());
 }
 
-Armature::Armature(std::shared_ptr<const ArmatureData> data, const std::string& name)
+Armature::Armature(std::shared_ptr<const ArmatureData> data, const std::string& name,
+                   TextureCache& textures)
     : data_(std::move(data)), animation_(*this) {
     if (!data_) {
         // A checker standing on the node's position, so that the gap is easy to see.
@@ -85,9 +86,8 @@ Armature::Armature(std::shared_ptr<const ArmatureData> data, const std::string& 
     sprites_.resize(n);
     // Every picture the armature can show is loaded now, so that a missing one is reported
     // once and not at every switch.
-    auto need = [this](const std::string& image) {
-        if (!image.empty() && !textures_.count(image))
-            textures_[image] = TextureCache::current().addImage(image);
+    auto need = [this, &textures](const std::string& image) {
+        if (!image.empty() && !textures_.count(image)) textures_[image] = textures.addImage(image);
     };
     for (auto& b : data_->bones) need(b.rest.image);
     for (auto& a : data_->animations)

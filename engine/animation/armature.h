@@ -50,11 +50,13 @@ class ArmatureAnimation {
 
 class Armature : public Node {
   public:
-    // The armature of that name from the registered files. When none is registered, one log
-    // line and a placeholder armature (a small checker picture, animations do nothing).
-    static RefPtr<Armature> create(const std::string& name);
+    // The armature of that name from the files registered with `armatures`, its pictures
+    // from that registry's texture cache. When none is registered, one log line and a
+    // placeholder armature (a small checker picture, animations do nothing).
+    static RefPtr<Armature> create(const ArmatureDataManager& armatures, const std::string& name);
     // data == nullptr makes the placeholder.
-    Armature(std::shared_ptr<const ArmatureData> data, const std::string& name);
+    Armature(std::shared_ptr<const ArmatureData> data, const std::string& name,
+             TextureCache& textures);
     ~Armature() override;
 
     std::string typeName() const override { return "Armature"; }

@@ -237,16 +237,6 @@ float lerp(float a, float b, float f) {
     return a + (b - a) * f;
 }
 
-ArmatureDataManager*& installed() {
-    static ArmatureDataManager* m = nullptr;
-    return m;
-}
-
-ArmatureDataManager& processManager() {
-    static ArmatureDataManager m;
-    return m;
-}
-
 }  // namespace
 
 int ArmatureData::findBone(const std::string& n) const {
@@ -325,21 +315,6 @@ ArmatureFile parseArmatureFile(std::string_view document, const std::string& pat
         result.armatures.push_back(std::move(data));
     }
     return result;
-}
-
-ArmatureDataManager& ArmatureDataManager::current() {
-    ArmatureDataManager* m = installed();
-    return m ? *m : processManager();
-}
-
-void ArmatureDataManager::setCurrent(ArmatureDataManager* manager) {
-    installed() = manager;
-}
-
-void ArmatureDataManager::resetForTests() {
-    installed() = nullptr;
-    processManager().armatures_.clear();
-    processManager().files_.clear();
 }
 
 bool ArmatureDataManager::addArmatureFileInfo(const std::string& path) {

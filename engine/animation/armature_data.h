@@ -75,13 +75,17 @@ struct ArmatureFile {
 // Parses a document; `path` places its pictures and names it in errors. Never logs.
 ArmatureFile parseArmatureFile(std::string_view document, const std::string& path);
 
-// Armature files registered by the game, and the armatures they hold, by name.
+class TextureCache;
+
+// Armature files registered by the game, and the armatures they hold, by name. One per running
+// game, held by its services object (engine/services). Game-loop thread only.
 class ArmatureDataManager {
   public:
-    // The registry Armature::create uses: a process-wide one unless another is installed.
-    static ArmatureDataManager& current();
-    static void setCurrent(ArmatureDataManager* manager);
-    static void resetForTests();
+    // The armatures' pictures load through `textures`, which must outlive this registry.
+    explicit ArmatureDataManager(TextureCache& textures) : textures_(textures) {}
+    ArmatureDataManager(const ArmatureDataManager&) = delete;
+    ArmatureDataManager& operator=(const ArmatureDataManager&) = delete;
+    TextureCache& textures() const { return textures_; }
 
     // Reads a file under the asset root and registers its armatures (a later file's armature
     // replaces one of the same name). Registering a file again does nothing. An unreadable or
@@ -95,6 +99,7 @@ class ArmatureDataManager {
     size_t armatureCount() const { return armatures_.size(); }
 
   private:
+    TextureCache& textures_;
     std::map<std::string, std::shared_ptr<const ArmatureData>> armatures_;
     std::map<std::string, std::vector<std::string>> files_;  // cleaned path -> armature names
 };

@@ -130,7 +130,8 @@ ParticleConfigResult parseParticleConfig(const Value& root, const std::string& p
     return result;
 }
 
-RefPtr<ParticleSystem> ParticleSystem::create(const std::string& path) {
+RefPtr<ParticleSystem> ParticleSystem::create(TextureCache& textures, Random& random,
+                                              const std::string& path) {
     ResolvedPath where = FileSystem::check(path);
     std::string error;
     ParticleConfigResult parsed;
@@ -151,16 +152,16 @@ RefPtr<ParticleSystem> ParticleSystem::create(const std::string& path) {
         none.maxParticles = 0;
         none.emissionRate = 0;
         none.duration = 0;
-        auto system = make<ParticleSystem>(none, nullptr);
+        auto system = make<ParticleSystem>(none, nullptr, random.next());
         system->stopSystem();
         return system;
     }
-    RefPtr<Texture> texture = TextureCache::current().addImage(parsed.config.texture);
-    return make<ParticleSystem>(parsed.config, std::move(texture));
+    RefPtr<Texture> texture = textures.addImage(parsed.config.texture);
+    return make<ParticleSystem>(parsed.config, std::move(texture), random.next());
 }
 
-ParticleSystem::ParticleSystem(const ParticleConfig& config, RefPtr<Texture> texture)
-    : config_(config), texture_(std::move(texture)), random_(Random::shared().next()) {
+ParticleSystem::ParticleSystem(const ParticleConfig& config, RefPtr<Texture> texture, uint64_t seed)
+    : config_(config), texture_(std::move(texture)), random_(seed) {
     particles_.reserve(size_t(std::clamp(config_.maxParticles, 0, kMaxParticlesLimit)));
 }
 

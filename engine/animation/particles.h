@@ -12,6 +12,8 @@
 
 namespace px {
 
+class TextureCache;
+
 // What a particle file says, with the defaults of keys it leaves out.
 struct ParticleConfig {
     std::string texture;  // relative to the asset root
@@ -54,9 +56,13 @@ class ParticleSystem : public Node {
     // writes one log line with the path and the reason and gives a system that emits
     // nothing (and so, when set to remove itself, leaves at its first frame). A missing
     // picture draws the placeholder checker.
-    static RefPtr<ParticleSystem> create(const std::string& path);
-    // A system from a description and its picture (nullptr: untextured quads).
-    ParticleSystem(const ParticleConfig& config, RefPtr<Texture> texture);
+    // The picture comes from `textures`; the system's own random source is seeded from
+    // `random` (the game's, so that a seeded run repeats).
+    static RefPtr<ParticleSystem> create(TextureCache& textures, Random& random,
+                                         const std::string& path);
+    // A system from a description and its picture (nullptr: untextured quads), its random
+    // source seeded with `seed`.
+    ParticleSystem(const ParticleConfig& config, RefPtr<Texture> texture, uint64_t seed);
 
     std::string typeName() const override { return "ParticleSystem"; }
 

@@ -36,28 +36,27 @@ bool letGo(const std::string& key) {
 }  // namespace
 
 bool SceneAssets::addAtlas(const std::string& plistPath) {
-    atlases_.push_back(plistPath);
+    atlasFiles_.push_back(plistPath);
     hold(holdKey('a', plistPath));
-    return SpriteFrameCache::current().addSpriteFramesWithFile(plistPath);
+    return frames_.addSpriteFramesWithFile(plistPath);
 }
 
 bool SceneAssets::addArmature(const std::string& path) {
-    armatures_.push_back(path);
+    armatureFiles_.push_back(path);
     hold(holdKey('j', path));
-    return ArmatureDataManager::current().addArmatureFileInfo(path);
+    return armatures_.addArmatureFileInfo(path);
 }
 
 void SceneAssets::release() {
-    if (atlases_.empty() && armatures_.empty()) return;
+    if (atlasFiles_.empty() && armatureFiles_.empty()) return;
     if (owner_) owner_->removeAllChildren();
-    for (const std::string& atlas : atlases_)
-        if (letGo(holdKey('a', atlas)))
-            SpriteFrameCache::current().removeSpriteFramesFromFile(atlas);
-    for (const std::string& file : armatures_)
-        if (letGo(holdKey('j', file))) ArmatureDataManager::current().removeArmatureFileInfo(file);
-    TextureCache::current().removeUnusedTextures();
-    atlases_.clear();
-    armatures_.clear();
+    for (const std::string& atlas : atlasFiles_)
+        if (letGo(holdKey('a', atlas))) frames_.removeSpriteFramesFromFile(atlas);
+    for (const std::string& file : armatureFiles_)
+        if (letGo(holdKey('j', file))) armatures_.removeArmatureFileInfo(file);
+    frames_.textures().removeUnusedTextures();
+    atlasFiles_.clear();
+    armatureFiles_.clear();
 }
 
 }  // namespace px

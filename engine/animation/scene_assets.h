@@ -12,11 +12,16 @@
 
 namespace px {
 
+class ArmatureDataManager;
+class SpriteFrameCache;
+
 class SceneAssets {
   public:
-    // `owner` is the layer whose children are let go before the release; it must outlive
-    // this holder (a member of the owner does).
-    explicit SceneAssets(Node* owner) : owner_(owner) {}
+    // `owner` is the layer whose children are let go before the release; it and the caches
+    // (the game's, px::services()) must outlive this holder (a member of the owner does).
+    // Textures no longer used are swept from the atlases' texture cache.
+    SceneAssets(Node* owner, SpriteFrameCache& frames, ArmatureDataManager& armatures)
+        : owner_(owner), frames_(frames), armatures_(armatures) {}
     ~SceneAssets() { release(); }
     SceneAssets(const SceneAssets&) = delete;
     SceneAssets& operator=(const SceneAssets&) = delete;
@@ -29,13 +34,15 @@ class SceneAssets {
     // Releases everything now (the destructor does this too); the holder can be filled again.
     void release();
 
-    const std::vector<std::string>& atlases() const { return atlases_; }
-    const std::vector<std::string>& armatures() const { return armatures_; }
+    const std::vector<std::string>& atlases() const { return atlasFiles_; }
+    const std::vector<std::string>& armatures() const { return armatureFiles_; }
 
   private:
     Node* owner_;
-    std::vector<std::string> atlases_;
-    std::vector<std::string> armatures_;
+    SpriteFrameCache& frames_;
+    ArmatureDataManager& armatures_;
+    std::vector<std::string> atlasFiles_;
+    std::vector<std::string> armatureFiles_;
 };
 
 }  // namespace px

@@ -1,39 +1,15 @@
 #include "engine/audio/audio.h"
 
-#include "engine/director/director.h"
-
 namespace px {
 
-namespace {
-RecordingAudio& defaultAudio() {
-    static RecordingAudio a;
-    return a;
-}
-AudioPlayer* currentPlayer = nullptr;
-AudioEngine2* currentEngine2 = nullptr;
-}  // namespace
+const GameClock AudioPlayer::kStillClock;
 
-AudioPlayer& AudioPlayer::current() {
-    return currentPlayer ? *currentPlayer : defaultAudio();
-}
-void AudioPlayer::setCurrent(AudioPlayer* p) {
-    currentPlayer = p;
-}
-AudioEngine2& AudioEngine2::current() {
-    return currentEngine2 ? *currentEngine2 : defaultAudio();
-}
-void AudioEngine2::setCurrent(AudioEngine2* e) {
-    currentEngine2 = e;
+uint64_t AudioPlayer::effectMark() const {
+    return clock_->frameSerial();
 }
 
-uint64_t AudioPlayer::effectMark() {
-    const Director* d = Director::getInstance();
-    return d ? d->getFrameSerial() : 0;
-}
-
-bool AudioPlayer::sparedByStopAll(uint64_t mark) {
-    const Director* d = Director::getInstance();
-    return d && d->isChangingScene() && mark == d->getFrameSerial();
+bool AudioPlayer::sparedByStopAll(uint64_t mark) const {
+    return clock_->isChangingScene() && mark == clock_->frameSerial();
 }
 
 void RecordingAudio::record(AudioCall c) {
@@ -73,7 +49,7 @@ void RecordingAudio::stopEffect(unsigned id) {
     record({"stopEffect", {}, {float(id)}});
 }
 void RecordingAudio::stopAllEffects() {
-    std::erase_if(playing_, [](const auto& e) { return !sparedByStopAll(e.second); });
+    std::erase_if(playing_, [this](const auto& e) { return !sparedByStopAll(e.second); });
     record({"stopAllEffects", {}, {}});
 }
 void RecordingAudio::pauseAllEffects() {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/clock.h"
+
 namespace px {
 
 // The layout of decoded sound a player takes as a stream: interleaved samples.
@@ -28,9 +30,6 @@ using SoundBuffer = std::shared_ptr<const std::vector<uint8_t>>;
 class AudioPlayer {
   public:
     virtual ~AudioPlayer() = default;
-    // The process-wide player (a recording player until a backend is installed).
-    static AudioPlayer& current();
-    static void setCurrent(AudioPlayer* p);  // nullptr restores the default
 
     virtual void playBackgroundMusic(const std::string& path, bool loop) = 0;
     // Stops the music; with release the decoded data is freed as well.
@@ -70,17 +69,23 @@ class AudioPlayer {
     // old scene's stop of all effects at its exit, which would cut the click. Every backend
     // stores effectMark() with an effect as it starts, and its stopAllEffects spares the
     // effects for which sparedByStopAll(mark) holds: those started since the previous frame
-    // ended, while the director applies a scene change. They play to their end.
-    static uint64_t effectMark();
-    static bool sparedByStopAll(uint64_t mark);
+    // ended, while the director applies a scene change. They play to their end. The frames
+    // are read from the game clock the services object gives the player (useClock); a player
+    // given none is outside any running game and spares nothing.
+    uint64_t effectMark() const;
+    bool sparedByStopAll(uint64_t mark) const;
+    // The game clock must outlive its use by this player.
+    void useClock(const GameClock& clock) { clock_ = &clock; }
+
+  private:
+    static const GameClock kStillClock;
+    const GameClock* clock_ = &kStillClock;
 };
 
 // The second audio engine: fire-and-forget sounds with handles (used by the parent gate).
 class AudioEngine2 {
   public:
     virtual ~AudioEngine2() = default;
-    static AudioEngine2& current();
-    static void setCurrent(AudioEngine2* e);
 
     // Returns a handle >= 0, or -1 when the sound could not be played.
     virtual int play2d(const std::string& path, bool loop = false, float volume = 1.0f) = 0;

@@ -10,9 +10,10 @@ namespace px {
 // One finger. Locations are in design coordinates (origin bottom-left, y up).
 struct Touch {
     int id = 0;
-    Vec2 location;  // now
-    Vec2 previous;  // at the previous event of this touch
-    Vec2 start;     // where it began
+    Vec2 location;    // now
+    Vec2 previous;    // at the previous event of this touch
+    Vec2 start;       // where it began
+    double time = 0;  // game time when the event was delivered (the director's game clock)
     Vec2 getLocation() const { return location; }
 };
 

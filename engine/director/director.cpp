@@ -13,7 +13,8 @@ namespace {
 Director* gInstance = nullptr;
 }
 
-Director::Director() : gameThread_(std::this_thread::get_id()) {
+Director::Director(Services& services)
+    : services_(services), clock_(services.gameClock()), gameThread_(std::this_thread::get_id()) {
     gInstance = this;
 }
 
@@ -24,6 +25,11 @@ Director::~Director() {
 
 Director* Director::getInstance() {
     return gInstance;
+}
+
+Services& services() {
+    assert(gInstance && "px::services() with no director");
+    return gInstance->services();
 }
 
 void Director::setFrameSize(int width, int height) {
@@ -67,7 +73,7 @@ void Director::applyPendingScene() {
     pending_.reset();
     RefPtr<Scene> old = std::move(running_);
     input_.cancelAll();
-    changingScene_ = true;
+    clock_.setChangingScene(true);
     if (old) {
         old->onExit();
         old->cleanup();
@@ -75,7 +81,7 @@ void Director::applyPendingScene() {
     running_ = next;
     old.reset();  // the outgoing scene is destroyed here unless someone else holds it
     if (running_ && !running_->isRunning()) running_->onEnter();
-    changingScene_ = false;
+    clock_.setChangingScene(false);
     if (onSceneChanged) onSceneChanged(running_.get());
 }
 
@@ -110,7 +116,7 @@ void Director::step(float dt) {
     }
     if (!loopRunning_) return;
     ++frames_;
-    totalTime_ += dt;
+    clock_.advance(dt);
     if (!paused_ && running_) {
         // Two walks, each over the nodes listed when it starts; what their callbacks start or
         // stop is applied when each walk ends (engine/core/walk.h). A pause asked for by a
@@ -142,7 +148,7 @@ void Director::step(float dt) {
         return;
     }
     if (renderer_) render(*renderer_, int(frame_.width), int(frame_.height));
-    ++framesEnded_;
+    clock_.endFrame();
 }
 
 void Director::listNodes() {
@@ -184,16 +190,16 @@ bool Director::isGameThread() const {
 }
 
 void Director::touchBegan(int id, Vec2 p) {
-    input_.touch(running_.get(), TouchPhase::Began, id, p);
+    input_.touch(running_.get(), TouchPhase::Began, id, p, clock_.totalTime());
 }
 void Director::touchMoved(int id, Vec2 p) {
-    input_.touch(running_.get(), TouchPhase::Moved, id, p);
+    input_.touch(running_.get(), TouchPhase::Moved, id, p, clock_.totalTime());
 }
 void Director::touchEnded(int id, Vec2 p) {
-    input_.touch(running_.get(), TouchPhase::Ended, id, p);
+    input_.touch(running_.get(), TouchPhase::Ended, id, p, clock_.totalTime());
 }
 void Director::touchCancelled(int id, Vec2 p) {
-    input_.touch(running_.get(), TouchPhase::Cancelled, id, p);
+    input_.touch(running_.get(), TouchPhase::Cancelled, id, p, clock_.totalTime());
 }
 void Director::keyPressed(int code) {
     input_.keyPressed(running_.get(), code);

@@ -12,6 +12,7 @@
 #include "engine/core/renderer.h"
 #include "engine/core/sprite.h"
 #include "engine/input/dispatcher.h"
+#include "engine/services/services.h"
 
 namespace px {
 
@@ -27,10 +28,12 @@ class Director {
     static constexpr float kDesignWidth = 1920;
     static constexpr float kDesignHeight = 1280;
 
-    Director();
+    // Runs on `services`, which must outlive the director (its booter owns both).
+    explicit Director(Services& services);
     ~Director();
     // The director of this process (the one made last and not yet destroyed).
     static Director* getInstance();
+    Services& services() const { return services_; }
 
     // --- view -----------------------------------------------------------------------------
     // Device frame in pixels; the design canvas keeps its height (1280) and takes the width
@@ -74,12 +77,12 @@ class Director {
     bool isEnded() const { return ended_; }
     // Frames that have ended. What happens between the end of one frame and the end of the
     // next (input delivered, then that frame's updates and scene change) shares one serial.
-    uint64_t getFrameSerial() const { return framesEnded_; }
+    uint64_t getFrameSerial() const { return clock_.frameSerial(); }
     // True while the pending scene change runs: the old scene's exit and destruction and the
     // new scene's entry.
-    bool isChangingScene() const { return changingScene_; }
+    bool isChangingScene() const { return clock_.isChangingScene(); }
     // Game time: the sum of the dt of every frame run.
-    double getTotalTime() const { return totalTime_; }
+    double getTotalTime() const { return clock_.totalTime(); }
     uint64_t getFrameCount() const { return frames_; }
 
     // Thread-safe: runs fn on the game-loop thread at the start of the next frame.
@@ -112,6 +115,8 @@ class Director {
     // Lists the running scene's nodes in draw order for a walk, held while it lasts.
     void listNodes();
 
+    Services& services_;
+    GameClock& clock_;  // the services' game clock, which this director keeps
     Size frame_{1920, 1280};
     float interval_ = 1.0f / 60.0f;
     bool stats_ = false;
@@ -121,7 +126,6 @@ class Director {
     bool loopRunning_ = true;
     bool endRequested_ = false;
     bool ended_ = false;
-    double totalTime_ = 0;
     uint64_t frames_ = 0;
     Renderer* renderer_ = nullptr;
     Color4B clear_{0, 0, 0, 255};
@@ -132,8 +136,10 @@ class Director {
     std::vector<Node*> scratch_;
     std::vector<RefPtr<Node>> held_;
     uint64_t listedAt_ = 0;
-    uint64_t framesEnded_ = 0;
-    bool changingScene_ = false;  // WalkScope::treeChanges() when held_ was listed
 };
+
+// The services of the running director (Director::getInstance()->services()); there must be
+// one (the game runs only under a director).
+Services& services();
 
 }  // namespace px

@@ -5,41 +5,35 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/platform/clock.h"
 #include "engine/platform/log.h"
-#include "engine/platform/random.h"
 
 namespace px {
 
 Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     setLogToStderr(options_.echoLog);
     sink_ = addLogSink([this](const std::string& line) { log_.push_back(line); });
-    DeviceClock::fix(options_.clock);
-    Random::shared().seed(options_.seed);
-    director_ = std::make_unique<Director>();
-    director_->setFrameSize(options_.frameWidth, options_.frameHeight);
-    director_->setRenderer(&renderer_);
-    AudioPlayer::setCurrent(&audio_);
-    AudioEngine2::setCurrent(&audio_);
-    Host::setCurrent(&host_);
-    std::filesystem::path storeFile = options_.storeFile;
-    if (storeFile.empty()) {
+    ServicesOptions services;
+    services.seed = options_.seed;
+    services.fixedClock = options_.clock;
+    services.audio = options_.audio ? options_.audio : &audio_;
+    services.audio2 = options_.audio2 ? options_.audio2 : &audio_;
+    services.host = &host_;
+    services.storeFile = options_.storeFile;
+    services.storeVfs = options_.storeVfs;
+    if (services.storeFile.empty()) {
         std::string templ = (std::filesystem::temp_directory_path() / "pebblox-h-XXXXXX").string();
         if (char* made = mkdtemp(templ.data())) tempDir_ = made;
-        storeFile = tempDir_ / "store.sqlite";
+        services.storeFile = tempDir_ / "store.sqlite";
     }
-    store_ = std::make_unique<Store>(storeFile);
-    Store::setCurrent(store_.get());
+    services_ = std::make_unique<Services>(std::move(services));
+    director_ = std::make_unique<Director>(*services_);
+    director_->setFrameSize(options_.frameWidth, options_.frameHeight);
+    director_->setRenderer(&renderer_);
 }
 
 Harness::~Harness() {
     director_.reset();
-    Store::setCurrent(nullptr);
-    store_.reset();
-    AudioPlayer::setCurrent(nullptr);
-    AudioEngine2::setCurrent(nullptr);
-    Host::setCurrent(nullptr);
-    DeviceClock::fix(std::nullopt);
+    services_.reset();
     removeLogSink(sink_);
     setLogToStderr(true);
     std::error_code ec;

@@ -1,5 +1,7 @@
 // Headless harness: boots the engine with no window and recording backends, steps frames of
 // 1/60 s and injects input in design coordinates. Tests and headless runs drive the game here.
+// Each harness makes its own services (fresh caches, store, sound and host): nothing carries
+// over from an earlier harness, so nothing needs resetting between tests.
 // Before changing the engine, read CONTRIBUTING.md.
 #pragma once
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include "engine/director/director.h"
 #include "engine/platform/host.h"
 #include "engine/resources/texture_cache.h"
+#include "engine/services/services.h"
 #include "engine/storage/store.h"
 
 namespace px {
@@ -25,7 +28,13 @@ struct HarnessOptions {
     int64_t clock = 1500000000;  // device clock, seconds since the epoch
     // Store file; empty: a fresh file in a new temporary directory.
     std::filesystem::path storeFile;
+    const char* storeVfs =
+        nullptr;           // SQLite VFS of the store (tests inject faults); nullptr: default
     bool echoLog = false;  // also print log lines to stderr
+    // Sound players to run on instead of the recording one (which then hears nothing); not
+    // owned, they must outlive the harness.
+    AudioPlayer* audio = nullptr;
+    AudioEngine2* audio2 = nullptr;
 };
 
 class Harness {
@@ -40,7 +49,8 @@ class Harness {
     Director& director() { return *director_; }
     RecordingAudio& audio() { return audio_; }
     InProcessHost& host() { return host_; }
-    Store& store() { return *store_; }
+    Store& store() { return services_->store(); }
+    Services& services() { return *services_; }
     NullRenderer& renderer() { return renderer_; }
     const std::vector<std::string>& logLines() const { return log_; }
     bool logContains(const std::string& text) const;
@@ -80,11 +90,12 @@ class Harness {
     // The null renderer needs only sizes: pictures are decoded only if a test asks for pixels.
     ScopedPixelPolicy pixelPolicy_{PixelPolicy::SizesOnly};
     std::filesystem::path tempDir_;
-    std::unique_ptr<Director> director_;
     NullRenderer renderer_;
     RecordingAudio audio_;
     InProcessHost host_;
-    std::unique_ptr<Store> store_;
+    // Destroyed in reverse: the director (and the scenes) first, then the services they used.
+    std::unique_ptr<Services> services_;
+    std::unique_ptr<Director> director_;
     std::vector<std::string> log_;
     int sink_ = 0;
 };

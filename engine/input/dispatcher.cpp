@@ -18,17 +18,19 @@ bool stillListening(const Node* n, const TouchListenerPtr& l) {
 }
 }  // namespace
 
-void InputDispatcher::touch(Node* root, TouchPhase phase, int id, Vec2 location) {
+void InputDispatcher::touch(Node* root, TouchPhase phase, int id, Vec2 location, double time) {
     // One event is one walk: what its handlers start or stop is applied when it is delivered.
     WalkScope walk;
     if (phase == TouchPhase::Began) {
         // A new touch with an id still in progress means the host lost that touch's end:
         // cancel it, so its listeners never take this touch's events for their own.
-        if (active_.count(id)) touch(root, TouchPhase::Cancelled, id, active_[id].touch.location);
+        if (active_.count(id))
+            touch(root, TouchPhase::Cancelled, id, active_[id].touch.location, time);
         if (!root) return;
         Active act;
         act.touch.id = id;
         act.touch.location = act.touch.previous = act.touch.start = location;
+        act.touch.time = time;
         std::vector<Node*> order;
         root->collectInDrawOrder(order);
         // Snapshot the listeners top-most first; handlers may change the tree meanwhile.
@@ -53,6 +55,7 @@ void InputDispatcher::touch(Node* root, TouchPhase phase, int id, Vec2 location)
     Active& act = it->second;
     act.touch.previous = act.touch.location;
     act.touch.location = location;
+    act.touch.time = time;
     Touch t = act.touch;
     std::vector<Claim> claims = act.claims;
     if (phase != TouchPhase::Moved) active_.erase(it);

@@ -18,7 +18,8 @@ enum class TouchPhase { Began, Moved, Ended, Cancelled };
 // node has died or left the stage receives nothing more.
 class InputDispatcher {
   public:
-    void touch(Node* root, TouchPhase phase, int id, Vec2 location);
+    // `time` is the game time the event is delivered at (Touch::time).
+    void touch(Node* root, TouchPhase phase, int id, Vec2 location, double time = 0);
     void keyPressed(Node* root, int keyCode);
     void keyReleased(Node* root, int keyCode);
     // Cancels every touch in progress (for example when the scene is replaced).

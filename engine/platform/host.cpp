@@ -3,22 +3,10 @@
 namespace px {
 
 namespace {
-InProcessHost& defaultHost() {
-    static InProcessHost h;
-    return h;
-}
-Host* currentHost = nullptr;
 std::string keyOf(const std::string& c, const std::string& m, const std::string& s) {
     return c + '#' + m + s;
 }
 }  // namespace
-
-Host& Host::current() {
-    return currentHost ? *currentHost : defaultHost();
-}
-void Host::setCurrent(Host* h) {
-    currentHost = h;
-}
 
 void InProcessHost::registerMethod(const std::string& className, const std::string& method,
                                    const std::string& signature, Method fn) {

@@ -22,9 +22,6 @@ struct HostCall {
 class Host {
   public:
     virtual ~Host() = default;
-    // The host calls go to (an in-process host with no methods until one is installed).
-    static Host& current();
-    static void setCurrent(Host* h);
 
     // Calls the method; returns false (and calls nothing) when the host has no such method.
     virtual bool callStaticVoid(const std::string& className, const std::string& method,

@@ -14,11 +14,6 @@ uint64_t rotl(uint64_t x, int k) {
 }
 }  // namespace
 
-Random& Random::shared() {
-    static Random r;
-    return r;
-}
-
 void Random::seed(uint64_t s) {
     for (auto& w : s_) w = splitmix(s);
 }

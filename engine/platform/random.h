@@ -7,8 +7,6 @@ namespace px {
 class Random {
   public:
     explicit Random(uint64_t seed = 0x5eed) { this->seed(seed); }
-    // The process-wide source the game draws from.
-    static Random& shared();
     void seed(uint64_t s);
     uint64_t next();
     // Uniform integer in [lo, hi], both ends included (lo > hi gives lo).

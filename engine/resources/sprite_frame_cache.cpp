@@ -10,16 +10,6 @@ namespace px {
 
 namespace {
 
-SpriteFrameCache*& installed() {
-    static SpriteFrameCache* cache = nullptr;
-    return cache;
-}
-
-SpriteFrameCache& processCache() {
-    static SpriteFrameCache cache;
-    return cache;
-}
-
 // Reads an integer key; `required` keys must be present. Returns false with `why` set.
 bool readInt(const ValueMap& d, const char* key, bool required, int fallback, int& out,
              std::string& why) {
@@ -93,25 +83,9 @@ AtlasData parseAtlas(const Value& root, const std::string& atlasPath) {
     return data;
 }
 
-SpriteFrameCache::SpriteFrameCache() = default;
+SpriteFrameCache::SpriteFrameCache(TextureCache& textures) : textures_(textures) {}
 
-SpriteFrameCache::~SpriteFrameCache() {
-    if (installed() == this) installed() = nullptr;
-}
-
-SpriteFrameCache& SpriteFrameCache::current() {
-    SpriteFrameCache* c = installed();
-    return c ? *c : processCache();
-}
-
-void SpriteFrameCache::setCurrent(SpriteFrameCache* cache) {
-    installed() = cache;
-}
-
-void SpriteFrameCache::resetForTests() {
-    installed() = nullptr;
-    processCache().removeAll();
-}
+SpriteFrameCache::~SpriteFrameCache() = default;
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& atlasPath) {
     ResolvedPath where = FileSystem::check(atlasPath);
@@ -134,7 +108,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& atlasPath) {
     }
 
     std::string pictureError;
-    RefPtr<Texture> texture = TextureCache::current().load(data.texturePath, pictureError);
+    RefPtr<Texture> texture = textures_.load(data.texturePath, pictureError);
     if (texture) {
         // Frames that reach outside the picture would sample beyond it: skip them.
         std::vector<AtlasFrame> inside;

@@ -33,19 +33,20 @@ struct AtlasData {
 // Reads an atlas's root dictionary; `atlasPath` places its picture and names it in messages.
 AtlasData parseAtlas(const Value& root, const std::string& atlasPath);
 
+class TextureCache;
+
+// One per running game, beside its texture cache (engine/services). Game-loop thread only.
 class SpriteFrameCache {
   public:
-    SpriteFrameCache();
+    // Atlas pictures load through `textures`, which must outlive this cache.
+    explicit SpriteFrameCache(TextureCache& textures);
     ~SpriteFrameCache();
     SpriteFrameCache(const SpriteFrameCache&) = delete;
     SpriteFrameCache& operator=(const SpriteFrameCache&) = delete;
 
-    // The cache the game and engine/resources/sprite_loader.h use (see TextureCache::current).
-    static SpriteFrameCache& current();
-    static void setCurrent(SpriteFrameCache* cache);
-    static void resetForTests();
+    TextureCache& textures() const { return textures_; }
 
-    // Adds the frames of an atlas file, its picture coming from the current texture cache.
+    // Adds the frames of an atlas file, its picture coming from the texture cache.
     // Adding an atlas that is already loaded does nothing. Any fault writes one log line
     // naming the atlas: an unreadable or malformed atlas adds nothing (returns false);
     // malformed frames are skipped; a missing picture leaves its frames showing a placeholder.
@@ -65,6 +66,7 @@ class SpriteFrameCache {
     size_t frameCount() const { return frames_.size(); }
 
   private:
+    TextureCache& textures_;
     struct Entry {
         RefPtr<SpriteFrame> frame;
         std::string atlas;  // cleaned path of the atlas that added it; empty when added alone

@@ -5,27 +5,28 @@
 
 namespace px {
 
-RefPtr<Sprite> loadSprite(const std::string& file) {
+RefPtr<Sprite> loadSprite(TextureCache& textures, const std::string& file) {
     auto sprite = Sprite::create();
-    setSpriteFile(sprite, file);
+    setSpriteFile(textures, sprite, file);
     return sprite;
 }
 
-RefPtr<Sprite> spriteFromFrame(const std::string& frameName) {
+RefPtr<Sprite> spriteFromFrame(const SpriteFrameCache& frames, const std::string& frameName) {
     auto sprite = Sprite::create();
-    setSpriteFrameName(sprite, frameName);
+    setSpriteFrameName(frames, sprite, frameName);
     return sprite;
 }
 
-void setSpriteFile(Sprite* sprite, const std::string& file) {
+void setSpriteFile(TextureCache& textures, Sprite* sprite, const std::string& file) {
     if (!sprite) return;
-    RefPtr<Texture> picture = TextureCache::current().addImage(file);
+    RefPtr<Texture> picture = textures.addImage(file);
     sprite->setTexture(picture);
 }
 
-void setSpriteFrameName(Sprite* sprite, const std::string& frameName) {
+void setSpriteFrameName(const SpriteFrameCache& frames, Sprite* sprite,
+                        const std::string& frameName) {
     if (!sprite) return;
-    RefPtr<SpriteFrame> frame = SpriteFrameCache::current().findFrame(frameName);
+    RefPtr<SpriteFrame> frame = frames.findFrame(frameName);
     sprite->setSpriteFrame(frame);
 }
 

@@ -102,12 +102,10 @@ class PngPixelSource : public PixelSource {
 
 // Threads that decode pictures ahead of need: one fewer than the cores, between 1 and 3.
 // Jobs of textures already gone are skipped.
+}  // namespace
+
 class DecodeWorkers {
   public:
-    static DecodeWorkers& instance() {
-        static DecodeWorkers workers;
-        return workers;
-    }
     void submit(const std::shared_ptr<PngPixelSource>& source) {
         source->markQueued();
         std::lock_guard lock(mutex_);
@@ -148,37 +146,9 @@ class DecodeWorkers {
     bool stop_ = false;
 };
 
-TextureCache*& installed() {
-    static TextureCache* cache = nullptr;
-    return cache;
-}
-
-TextureCache& processCache() {
-    static TextureCache cache;
-    return cache;
-}
-
-}  // namespace
-
 TextureCache::TextureCache() = default;
 
-TextureCache::~TextureCache() {
-    if (installed() == this) installed() = nullptr;
-}
-
-TextureCache& TextureCache::current() {
-    TextureCache* c = installed();
-    return c ? *c : processCache();
-}
-
-void TextureCache::setCurrent(TextureCache* cache) {
-    installed() = cache;
-}
-
-void TextureCache::resetForTests() {
-    installed() = nullptr;
-    processCache().removeAllTextures();
-}
+TextureCache::~TextureCache() = default;
 
 RefPtr<Texture> TextureCache::load(const std::string& path, std::string& error) {
     ResolvedPath where = FileSystem::check(path);
@@ -211,7 +181,10 @@ RefPtr<Texture> TextureCache::load(const std::string& path, std::string& error) 
         }
         auto source = std::make_shared<PngPixelSource>(std::move(bytes), where.relative,
                                                        header.image.width, header.image.height);
-        if (policy == PixelPolicy::DecodeAhead) DecodeWorkers::instance().submit(source);
+        if (policy == PixelPolicy::DecodeAhead) {
+            if (!workers_) workers_ = std::make_unique<DecodeWorkers>();
+            workers_->submit(source);
+        }
         texture = make<Texture>(header.image.width, header.image.height, source, where.relative);
     }
     textures_.emplace(where.relative, texture);

@@ -2,6 +2,7 @@
 // Before changing the engine, read CONTRIBUTING.md (build directory, commits, tests, comments).
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,20 +18,17 @@ namespace px {
 // pixels decoded only if something asks for them (the null renderer never does).
 enum class PixelPolicy { Decode, DecodeAhead, SizesOnly };
 
+class DecodeWorkers;
+class SpriteFrameCache;
+
+// One per running game, held by its services object (engine/services); tools and tests may
+// make their own. Game-loop thread only.
 class TextureCache {
   public:
     TextureCache();
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
-
-    // The cache the game and engine/resources/sprite_loader.h use: the process-wide one unless
-    // another was installed with setCurrent (nullptr goes back to the process-wide one, which must
-    // outlive its use; the caller keeps ownership of an installed cache).
-    static TextureCache& current();
-    static void setCurrent(TextureCache* cache);
-    // Empties the process-wide cache and makes it current again.
-    static void resetForTests();
 
     // The picture at a path relative to the asset root, loaded on first use. When it cannot
     // be loaded, writes one log line with the path and the reason and returns a placeholder
@@ -71,6 +69,9 @@ class TextureCache {
 
   private:
     std::map<std::string, RefPtr<Texture>> textures_;
+    // The threads that decode pictures ahead, started at the first picture decoded ahead and
+    // stopped with the cache.
+    std::unique_ptr<DecodeWorkers> workers_;
 };
 
 // Sets the pixel policy for its own life and puts the previous one back after.

@@ -10,7 +10,6 @@
 namespace px {
 
 namespace {
-Store* gStore = nullptr;
 
 bool exec(sqlite3* db, const char* sql) {
     char* err = nullptr;
@@ -19,13 +18,6 @@ bool exec(sqlite3* db, const char* sql) {
     return rc == SQLITE_OK;
 }
 }  // namespace
-
-Store* Store::current() {
-    return gStore;
-}
-void Store::setCurrent(Store* s) {
-    gStore = s;
-}
 
 std::filesystem::path Store::defaultPath() {
     std::filesystem::path base;
@@ -37,6 +29,8 @@ std::filesystem::path Store::defaultPath() {
         base = ".";
     return base / "pebblox" / "store.sqlite";
 }
+
+Store::Store() = default;
 
 Store::Store(std::filesystem::path file) : Store(std::move(file), nullptr) {}
 
@@ -77,7 +71,6 @@ void Store::openOrReplace() {
 
 Store::~Store() {
     if (db_) sqlite3_close(db_);
-    if (gStore == this) gStore = nullptr;
 }
 
 bool Store::open() {

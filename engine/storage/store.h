@@ -19,6 +19,9 @@ namespace px {
 // durable.
 class Store {
   public:
+    // A store with no file: values live in memory for the session, and every write returns
+    // false since none is durable (a harness or a game started without a data directory).
+    Store();
     // Opens (or creates) the store file. Never throws; on failure the store keeps values in
     // memory only and says so in the log.
     explicit Store(std::filesystem::path file);
@@ -29,9 +32,6 @@ class Store {
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    // The store the game uses (nullptr until one is installed).
-    static Store* current();
-    static void setCurrent(Store* s);
     // Default location: $XDG_DATA_HOME/pebblox/store.sqlite or ~/.local/share/pebblox/...
     static std::filesystem::path defaultPath();
 

@@ -59,7 +59,6 @@ EM_JS(char*, px_web_storage_keys, (const char* prefix), {
 namespace px {
 
 namespace {
-Store* gStore = nullptr;
 // The store keeps no database handle here; a non-null marker in its place says the page's
 // storage is usable, which is what isPersistent() answers.
 char gLocalStorageMarker;
@@ -69,16 +68,11 @@ std::string prefixFor(const std::filesystem::path& path) {
 }
 }  // namespace
 
-Store* Store::current() {
-    return gStore;
-}
-void Store::setCurrent(Store* s) {
-    gStore = s;
-}
-
 std::filesystem::path Store::defaultPath() {
     return "store";
 }
+
+Store::Store() = default;
 
 Store::Store(std::filesystem::path file) : Store(std::move(file), nullptr) {}
 
@@ -96,9 +90,7 @@ void Store::openOrReplace() {
             path_.c_str());
 }
 
-Store::~Store() {
-    if (gStore == this) gStore = nullptr;
-}
+Store::~Store() {}
 
 bool Store::open() {
     db_ = px_web_storage_usable() ? reinterpret_cast<sqlite3*>(&gLocalStorageMarker) : nullptr;

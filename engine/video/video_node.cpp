@@ -23,8 +23,8 @@ const char* videoEventName(VideoEvent e) {
     return "?";
 }
 
-RefPtr<VideoPlayer> VideoPlayer::create() {
-    return make<VideoPlayer>();
+RefPtr<VideoPlayer> VideoPlayer::create(AudioPlayer& audio) {
+    return make<VideoPlayer>(audio);
 }
 
 std::string VideoPlayer::typeName() const {

@@ -409,7 +409,7 @@ static PreparedSound decodeSound(const std::string& file, const StreamFormat& fo
     return out;
 }
 
-VideoPlayer::VideoPlayer() {
+VideoPlayer::VideoPlayer(AudioPlayer& audio) : audio_(audio) {
     schedule([this](float dt) { advance(dt); }, kScheduleKey);
 }
 
@@ -427,19 +427,18 @@ int VideoPlayer::videoHeight() const {
 }
 double VideoPlayer::soundSeconds() const {
     settled(true);
-    const StreamFormat f = AudioPlayer::current().streamFormat();
+    const StreamFormat f = audio_.streamFormat();
     if (!sound_ || f.rate <= 0 || f.frameBytes() <= 0) return 0;
     return double(sound_->size()) / double(f.frameBytes()) / double(f.rate);
 }
 
 bool VideoPlayer::isSoundPlaying() const {
     settled(true);
-    return soundId_ && sound_ && !sound_->empty() && soundPlayer_ == &AudioPlayer::current() &&
-           soundPlayer_->isStreamPlaying(soundId_);
+    return soundId_ && sound_ && !sound_->empty() && audio_.isStreamPlaying(soundId_);
 }
 
 bool VideoPlayer::isSoundPaused() const {
-    return isSoundPlaying() && soundPlayer_->isStreamPaused(soundId_);
+    return isSoundPlaying() && audio_.isStreamPaused(soundId_);
 }
 
 bool VideoPlayer::isOpening() const {
@@ -517,7 +516,7 @@ bool VideoPlayer::startOpening() {
     opening_ = std::make_unique<Opening>();
     opening_->picture = picture.get_future();
     opening_->sound = sound.get_future();
-    const StreamFormat format = AudioPlayer::current().streamFormat();
+    const StreamFormat format = audio_.streamFormat();
     std::thread([m = std::move(m), file, format, picture = std::move(picture),
                  sound = std::move(sound)]() mutable {
         picture.set_value(finishOpen(std::move(m)));
@@ -593,21 +592,17 @@ void VideoPlayer::showFrameAt(double t) {
 void VideoPlayer::startSound() {
     stopSound();
     if (!sound_) return;
-    soundPlayer_ = &AudioPlayer::current();
-    soundId_ = soundPlayer_->playStream(fileName_, sound_, position_);
-    if (soundId_ && (!isRunning() || state_ != State::Playing))
-        soundPlayer_->pauseStream(soundId_, true);
+    soundId_ = audio_.playStream(fileName_, sound_, position_);
+    if (soundId_ && (!isRunning() || state_ != State::Playing)) audio_.pauseStream(soundId_, true);
 }
 
 void VideoPlayer::pauseSound(bool paused) {
-    if (soundId_ && soundPlayer_ == &AudioPlayer::current())
-        soundPlayer_->pauseStream(soundId_, paused);
+    if (soundId_) audio_.pauseStream(soundId_, paused);
 }
 
 void VideoPlayer::stopSound() {
-    if (soundId_ && soundPlayer_ == &AudioPlayer::current()) soundPlayer_->stopStream(soundId_);
+    if (soundId_) audio_.stopStream(soundId_);
     soundId_ = 0;
-    soundPlayer_ = nullptr;
 }
 
 void VideoPlayer::play() {

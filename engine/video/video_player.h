@@ -30,14 +30,16 @@ const char* videoEventName(VideoEvent e);
 // picture and the sound track are made on a worker thread. The picture is handed over at the
 // next frame, the sound track at the first frame after it is ready (both at once when a query
 // needs them), so the game-loop thread never waits for a whole decode. The track plays as a stream
-// of the current AudioPlayer (the trace and the recording backend see it); pausing, stopping and
-// leaving the scene silence it, and it pauses with the app's effects.
+// of the AudioPlayer it is made with (the trace and the recording backend see it); pausing,
+// stopping and leaving the scene silence it, and it pauses with the app's effects.
 class VideoPlayer : public Sprite {
   public:
     using EventListener = std::function<void(VideoPlayer*, VideoEvent)>;
 
-    static RefPtr<VideoPlayer> create();
-    VideoPlayer();
+    // The sound track plays through `audio` (the game's, px::services().audio()), which must
+    // outlive the player.
+    static RefPtr<VideoPlayer> create(AudioPlayer& audio);
+    explicit VideoPlayer(AudioPlayer& audio);
     ~VideoPlayer() override;
     std::string typeName() const override;
 
@@ -124,7 +126,7 @@ class VideoPlayer : public Sprite {
     std::unique_ptr<Opening> opening_;
     bool startWhenOpen_ = false;  // play() came before the worker handed the file over
     SoundBuffer sound_;           // the decoded track (empty when the player takes no streams)
-    AudioPlayer* soundPlayer_ = nullptr;
+    AudioPlayer& audio_;
     unsigned soundId_ = 0;  // the playing stream, 0 for none
     RefPtr<Texture> frame_;
 };

@@ -53,7 +53,7 @@ struct VideoPlayer::Opening {};
 void VideoPlayer::settle(bool) {}
 void VideoPlayer::settled(bool) const {}
 
-VideoPlayer::VideoPlayer() {
+VideoPlayer::VideoPlayer(AudioPlayer& audio) : audio_(audio) {
     schedule([this](float dt) { advance(dt); }, kScheduleKey);
 }
 

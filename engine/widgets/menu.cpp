@@ -33,17 +33,17 @@ void MenuItem::activate() {
 
 // --- MenuItemImage --------------------------------------------------------------------------
 
-RefPtr<MenuItemImage> MenuItemImage::create(const std::string& normalFile,
+RefPtr<MenuItemImage> MenuItemImage::create(TextureCache& textures, const std::string& normalFile,
                                             const std::string& pressedFile, Callback cb) {
-    return create(normalFile, pressedFile, std::string(), std::move(cb));
+    return create(textures, normalFile, pressedFile, std::string(), std::move(cb));
 }
 
-RefPtr<MenuItemImage> MenuItemImage::create(const std::string& normalFile,
+RefPtr<MenuItemImage> MenuItemImage::create(TextureCache& textures, const std::string& normalFile,
                                             const std::string& pressedFile,
                                             const std::string& disabledFile, Callback cb) {
-    RefPtr<Sprite> disabled = disabledFile.empty() ? nullptr : loadSprite(disabledFile);
-    return createWithSprites(loadSprite(normalFile), loadSprite(pressedFile), disabled,
-                             std::move(cb));
+    RefPtr<Sprite> disabled = disabledFile.empty() ? nullptr : loadSprite(textures, disabledFile);
+    return createWithSprites(loadSprite(textures, normalFile), loadSprite(textures, pressedFile),
+                             disabled, std::move(cb));
 }
 
 RefPtr<MenuItemImage> MenuItemImage::createWithSprites(RefPtr<Sprite> normal,

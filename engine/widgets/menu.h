@@ -10,6 +10,8 @@
 
 namespace px {
 
+class TextureCache;
+
 // A pressable item of a Menu. It reacts only through its menu: the menu selects it while a
 // finger rests on it and activates it when the finger is lifted over it.
 class MenuItem : public Node {
@@ -41,10 +43,11 @@ class MenuItem : public Node {
 // the normal picture's; the pictures are centred on it, and the item is placed by its centre.
 class MenuItemImage : public MenuItem {
   public:
-    // Pictures are files relative to the asset root; an empty disabled file means none.
-    static RefPtr<MenuItemImage> create(const std::string& normalFile,
+    // Pictures are files relative to the asset root, loaded through `textures` (the game's,
+    // px::services().textures()); an empty disabled file means none.
+    static RefPtr<MenuItemImage> create(TextureCache& textures, const std::string& normalFile,
                                         const std::string& pressedFile, Callback cb = {});
-    static RefPtr<MenuItemImage> create(const std::string& normalFile,
+    static RefPtr<MenuItemImage> create(TextureCache& textures, const std::string& normalFile,
                                         const std::string& pressedFile,
                                         const std::string& disabledFile, Callback cb = {});
     // From pictures already made (any may be a solid sprite); disabled may be null.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/director/director.h"
 #include "engine/widgets/clip_renderer.h"
 
 namespace px {
@@ -241,11 +240,6 @@ float ScrollView::unrubber(float o, float lo, float hi) const {
     return o;
 }
 
-double ScrollView::now() const {
-    Director* d = Director::getInstance();
-    return d ? d->getTotalTime() : 0;
-}
-
 bool ScrollView::began(Touch& t) {
     // A new touch with the tracked id means the tracked one's end was lost.
     if (tracking_ && t.id == touchId_) endTouch(false);
@@ -262,7 +256,7 @@ bool ScrollView::began(Touch& t) {
     Vec2 o = getContentOffset(), lo = minContainerOffset(), hi = maxContainerOffset();
     fingerOffset_ = {unrubber(o.x, lo.x, hi.x), unrubber(o.y, lo.y, hi.y)};
     samples_.clear();
-    samples_.push_back({now(), o});
+    samples_.push_back({t.time, o});
     return true;
 }
 
@@ -284,7 +278,7 @@ void ScrollView::moved(Touch& t) {
     if (allowsY()) o.y = axis(fingerOffset_.y, d.y, lo.y, hi.y, lim.y);
     moveContainer(o);
 
-    double tNow = now();
+    double tNow = t.time;
     samples_.push_back({tNow, o});
     // Keep what the release speed needs: the samples of the window and one before it.
     while (samples_.size() > 2 && samples_[1].time <= tNow - kVelocityWindow)
@@ -293,7 +287,7 @@ void ScrollView::moved(Touch& t) {
 
 void ScrollView::ended(Touch& t) {
     if (!tracking_ || t.id != touchId_) return;
-    endTouch(true);
+    endTouch(true, t.time);
 }
 
 void ScrollView::cancelled(Touch& t) {
@@ -301,11 +295,11 @@ void ScrollView::cancelled(Touch& t) {
     endTouch(false);
 }
 
-void ScrollView::endTouch(bool withInertia) {
+void ScrollView::endTouch(bool withInertia, double time) {
     tracking_ = false;
     Vec2 v;
     if (withInertia && !samples_.empty()) {
-        double tEnd = now();
+        double tEnd = time;
         Vec2 oEnd = getContentOffset();
         // The latest sample at least a window old, else the oldest one.
         const Sample* from = &samples_.front();

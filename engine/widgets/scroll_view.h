@@ -132,7 +132,8 @@ class ScrollView : public Layer {
     void moved(Touch& t);
     void ended(Touch& t);
     void cancelled(Touch& t);
-    void endTouch(bool withInertia);
+    // `time`: the game time of the touch's end (read only with inertia).
+    void endTouch(bool withInertia, double time = 0);
     bool allowsX() const;
     bool allowsY() const;
     Vec2 overscrollLimit() const;
@@ -142,7 +143,6 @@ class ScrollView : public Layer {
     void decelerate(float dt);
     void animate(float dt);
     void relocate();
-    double now() const;
 
     RefPtr<Node> container_;
     ScrollDirection direction_ = ScrollDirection::Horizontal;

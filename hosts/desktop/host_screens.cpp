@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/director/director.h"
 #include "engine/text/label.h"
 #include "engine/video/video_player.h"
 
@@ -21,7 +22,7 @@ void HostScreens::showMovie(const std::string& file, std::function<void()> ended
     close();
     scene_ = px::Scene::create();
     scene_->addChild(px::LayerColor::create({0, 0, 0, 255}, width_, 1280));
-    auto movie = px::VideoPlayer::create();
+    auto movie = px::VideoPlayer::create(audio_ ? *audio_ : px::services().audio());
     movie->setHostFile(file);
     movie->setPosition(width_ / 2, 640);
     movie->setContentSize({width_, 1280});

@@ -10,8 +10,9 @@
 #include "engine/core/sprite.h"
 
 namespace px {
+class AudioPlayer;
 class VideoPlayer;
-}
+}  // namespace px
 
 namespace pebblox {
 
@@ -20,7 +21,10 @@ class HostScreens {
     // Seconds between confirming the share sheet and the share completion it reports.
     static constexpr float kShareDelay = 0.8f;
 
-    explicit HostScreens(float visibleWidth) : width_(visibleWidth) {}
+    // The movie's sound plays through `audio` (which must outlive the screens); nullptr: the
+    // running game's player (px::services().audio()), so the game's trace records it.
+    explicit HostScreens(float visibleWidth, px::AudioPlayer* audio = nullptr)
+        : width_(visibleWidth), audio_(audio) {}
 
     bool open() const { return scene_ != nullptr; }
     px::Scene* scene() const { return scene_.get(); }
@@ -57,6 +61,7 @@ class HostScreens {
     void label(const std::string& text, float size, px::Vec2 at, px::Color4B color);
 
     float width_;
+    px::AudioPlayer* audio_;
     px::RefPtr<px::Scene> scene_;
     std::vector<Button> buttons_;
     std::function<void()> onSkip_;

@@ -75,7 +75,7 @@ void Session::registerHostMethods() {
 
 void Session::analytics(const std::string& event, const std::string* label) {
     if (!analytics_) return;
-    nlohmann::json j = {{"time", px::DeviceClock::now()}, {"event", event}};
+    nlohmann::json j = {{"time", px::services().clock().now()}, {"event", event}};
     if (label) j["label"] = *label;
     std::string line = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     std::fprintf(analytics_, "%s\n", line.c_str());

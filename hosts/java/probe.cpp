@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app_work_api.h"
+#include "engine/director/director.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/log.h"
 #include "engine/platform/random.h"
@@ -93,11 +94,11 @@ JNIEXPORT void JNICALL Java_com_vellomir_pebblox_test_Probe_playEffect(JNIEnv* e
 }
 
 JNIEXPORT jlong JNICALL Java_com_vellomir_pebblox_test_Probe_deviceClock(JNIEnv*, jclass) {
-    return jlong(px::DeviceClock::now());
+    return jlong(px::services().clock().now());
 }
 
 JNIEXPORT jlong JNICALL Java_com_vellomir_pebblox_test_Probe_randomDraw(JNIEnv*, jclass) {
-    return jlong(px::Random::shared().next());
+    return jlong(px::services().random().next());
 }
 
 JNIEXPORT void JNICALL Java_com_vellomir_pebblox_test_Probe_countEvent(JNIEnv* env, jclass,

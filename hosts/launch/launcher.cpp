@@ -10,15 +10,11 @@
 #include <vector>
 
 #include "app/game_app.h"
-#include "engine/audio/audio.h"
 #include "engine/director/director.h"
-#include "engine/platform/clock.h"
-#include "engine/platform/host.h"
 #include "engine/platform/log.h"
-#include "engine/platform/random.h"
 #include "engine/resources/file_system.h"
 #include "engine/resources/texture_cache.h"
-#include "engine/storage/store.h"
+#include "engine/services/services.h"
 
 namespace {
 
@@ -118,40 +114,33 @@ GameRuntime* launchGame(const LaunchOptions& options) {
     setLive(true);
     LaunchEnvironment env;
     if (options.readEnvironment) env = readLaunchEnvironment();
-    if (env.clock) px::DeviceClock::fix(*env.clock);
+    px::ServicesOptions services;
+    services.fixedClock = env.clock;
     // Without a seed every launch draws a fresh one, so that the parent gate's question (and
     // every other random choice) differs from one run to the next.
-    px::Random::shared().seed(env.seed ? *env.seed : freshSeed());
+    services.seed = env.seed ? *env.seed : freshSeed();
+    services.host = options.host;
+    services.audio = options.audio;
+    services.audio2 = options.audio2;
     if (!options.assetRoot.empty()) px::FileSystem::setAssetRoot(options.assetRoot);
     px::systemLog("Pebblox", "start: frame %d x %d", options.frameWidth, options.frameHeight);
     px::systemLog("Pebblox", "start: assets \"%s\"", px::FileSystem::assetRoot().c_str());
 
     auto* runtime = new GameRuntime();
     gRuntime = runtime;
-    if (options.host) {
-        px::Host::setCurrent(options.host);
-        runtime->installedHost_ = true;
-    }
-    if (options.audio) {
-        px::AudioPlayer::setCurrent(options.audio);
-        runtime->installedAudio_ = true;
-    }
-    if (options.audio2) {
-        px::AudioEngine2::setCurrent(options.audio2);
-        runtime->installedAudio2_ = true;
-    }
     std::filesystem::path storeFile =
         options.dataDir.empty() ? px::Store::defaultPath() : options.dataDir / "store.sqlite";
     // A data directory the host has not made yet is made here, so the store can persist.
     std::error_code made;
     std::filesystem::create_directories(storeFile.parent_path(), made);
-    runtime->store_ = std::make_unique<px::Store>(storeFile);
-    px::Store::setCurrent(runtime->store_.get());
+    // A file that cannot be opened leaves the store in memory (it says so in the log).
+    services.storeFile = storeFile;
+    runtime->services_ = std::make_unique<px::Services>(std::move(services));
 
     // Pictures are decoded only for a GPU renderer, ahead of need on worker threads; a
     // headless game reads only their sizes.
     px::TextureCache::setPixelPolicy(px::PixelPolicy::SizesOnly);
-    runtime->director_ = std::make_unique<px::Director>();
+    runtime->director_ = std::make_unique<px::Director>(*runtime->services_);
     runtime->director_->setFrameSize(options.frameWidth, options.frameHeight);
     runtime->director_->setRenderer(options.renderer);
 
@@ -217,12 +206,12 @@ GameRuntime::~GameRuntime() {
     // graph with the director, then the services the scenes used.
     app_.reset();
     director_.reset();
-    if (px::Store::current() == store_.get()) px::Store::setCurrent(nullptr);
-    store_.reset();
-    if (installedHost_) px::Host::setCurrent(nullptr);
-    if (installedAudio_) px::AudioPlayer::setCurrent(nullptr);
-    if (installedAudio2_) px::AudioEngine2::setCurrent(nullptr);
+    services_.reset();
     if (gRuntime == this) gRuntime = nullptr;
+}
+
+px::Store& GameRuntime::store() {
+    return services_->store();
 }
 
 void GameRuntime::step(float seconds) {

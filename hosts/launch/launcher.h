@@ -1,5 +1,5 @@
 // The one start-up path of every host (the shared library's nativeInit, the desktop program):
-// installs the process-wide services, makes the director and the one GameApp and launches it.
+// makes the game's services, the director that runs on them and the one GameApp, and launches it.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +14,7 @@ class AudioPlayer;
 class Director;
 class Host;
 class Renderer;
+class Services;
 class Store;
 }  // namespace px
 class GameApp;
@@ -28,8 +29,8 @@ struct LaunchOptions {
     std::filesystem::path dataDir;
     // Name of the view the host made; empty when it made none (the game then makes its own).
     std::string viewName;
-    // Services to install; nullptr keeps what is installed (the recording and in-process
-    // defaults, unless the host put others in place). None is owned.
+    // Backends for the services; nullptr: the recording player and an in-process host. None
+    // is owned; each must outlive the game (until the next launch or shutdownGame()).
     px::Renderer* renderer = nullptr;
     px::Host* host = nullptr;
     px::AudioPlayer* audio = nullptr;
@@ -47,7 +48,7 @@ struct LaunchEnvironment {
 };
 LaunchEnvironment readLaunchEnvironment();
 
-// One launched game: owns its director, store and application for as long as it lives.
+// One launched game: owns its services, director and application for as long as it lives.
 class GameRuntime {
   public:
     ~GameRuntime();
@@ -56,7 +57,8 @@ class GameRuntime {
 
     px::Director& director() { return *director_; }
     GameApp& app() { return *app_; }
-    px::Store& store() { return *store_; }
+    px::Store& store();
+    px::Services& services() { return *services_; }
     bool launched() const { return launched_; }
 
     // One frame on the calling thread, which is the game-loop thread from then on.
@@ -76,12 +78,12 @@ class GameRuntime {
     friend GameRuntime* launchGame(const LaunchOptions& options);
     GameRuntime() = default;
 
-    std::unique_ptr<px::Store> store_;
+    // Destroyed in reverse: the application, the director with the scenes, the services.
+    std::unique_ptr<px::Services> services_;
     std::unique_ptr<px::Director> director_;
     std::unique_ptr<GameApp> app_;
     bool launched_ = false;
     bool paused_ = false;
-    bool installedHost_ = false, installedAudio_ = false, installedAudio2_ = false;
 };
 
 // Shuts down an earlier game, then launches a new one. The returned runtime lives until the

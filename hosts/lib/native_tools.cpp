@@ -55,7 +55,6 @@ extern "C" {
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     JniHost& host = JniHost::instance();
     host.setVm(vm);
-    px::Host::setCurrent(&host);
     // While the library loads, FindClass sees the loader of the class that loads it: keep
     // that loader for threads that see only the system classes.
     if (JNIEnv* env = host.env()) {

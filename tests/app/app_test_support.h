@@ -19,11 +19,7 @@ namespace apptest {
 // Every test starts as a fresh process would: default Global, empty caches, no movie player.
 class AppTest : public ::testing::Test {
   protected:
-    AppTest() {
-        Global::resetForNewProcess();
-        px::TextureCache::resetForTests();
-        px::SpriteFrameCache::resetForTests();
-    }
+    AppTest() { Global::resetForNewProcess(); }
     ~AppTest() override {
         // While the harness still stands: a held title scene is released inside the engine.
         ANDROIDPlayMovie::dropSharePlayer();

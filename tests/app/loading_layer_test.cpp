@@ -3,6 +3,7 @@
 #include "app/game_app.h"
 #include "app/loading_layer.h"
 #include "app/personal_api.h"
+#include "engine/director/director.h"
 #include "engine/resources/file_system.h"
 #include "tests/app/app_test_support.h"
 
@@ -28,8 +29,7 @@ class LoadingLayerTest : public AppTest {
 
     bool anyLoadingFrame() const {
         for (int i = 1; i <= 9; ++i)
-            if (px::SpriteFrameCache::current().hasFrame(PersonalApi::frameName("loading", i)))
-                return true;
+            if (px::services().frames().hasFrame(PersonalApi::frameName("loading", i))) return true;
         return false;
     }
 };
@@ -72,13 +72,13 @@ TEST_F(LoadingLayerTest, TheTargetMapFollowsAfterOneSecond) {
         {SCENE_MAP1, "MapScene1"}, {SCENE_MAP2, "MapScene2"}, {SCENE_MAP3, "MapScene3"}};
     for (auto [target, map] : cases) {
         open(target);
-        EXPECT_TRUE(px::SpriteFrameCache::current().isAtlasLoaded(LoadingLayer::kAtlas));
+        EXPECT_TRUE(px::services().frames().isAtlasLoaded(LoadingLayer::kAtlas));
         h.advance(0.98);
         EXPECT_EQ(runningLayer(), "LoadingLayer") << map << " not before one second";
         h.advance(0.04);
         EXPECT_EQ(runningLayer(), map) << "one second after the loading screen started";
         EXPECT_FALSE(anyLoadingFrame()) << "the loading frames left with the screen";
-        EXPECT_FALSE(px::SpriteFrameCache::current().isAtlasLoaded(LoadingLayer::kAtlas));
+        EXPECT_FALSE(px::services().frames().isAtlasLoaded(LoadingLayer::kAtlas));
     }
 }
 
@@ -136,9 +136,9 @@ TEST_F(LoadingLayerTest, LeavingEarlyRemovesTheFramesAndOpensNoMap) {
 TEST_F(LoadingLayerTest, TheAtlasPictureIsDroppedOnceNothingShowsIt) {
     open(SCENE_MAP1);
     std::string picture = px::FileSystem::directoryOf(LoadingLayer::kAtlas) + "atlas_9.png";
-    EXPECT_NE(px::TextureCache::current().getTextureForKey(picture), nullptr);
+    EXPECT_NE(px::services().textures().getTextureForKey(picture), nullptr);
     h.advance(1.1);
-    EXPECT_EQ(px::TextureCache::current().getTextureForKey(picture), nullptr);
+    EXPECT_EQ(px::services().textures().getTextureForKey(picture), nullptr);
 }
 
 }  // namespace

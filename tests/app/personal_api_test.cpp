@@ -5,6 +5,7 @@
 
 #include "app/personal_api.h"
 #include "engine/actions/actions.h"
+#include "engine/director/director.h"
 #include "tests/app/app_test_support.h"
 
 namespace {
@@ -46,7 +47,7 @@ class FlipBook : public AppTest, public ::testing::WithParamInterface<Source> {
                 auto texture = px::Texture::solid(8, 8, {uint8_t(i * 20), 0, 0, 255}, name);
                 auto frame = px::make<px::SpriteFrame>(texture, px::Rect(0, 0, 8, 8),
                                                        px::Size{8, 8}, px::Vec2{}, name);
-                px::SpriteFrameCache::current().addSpriteFrame(frame, name);
+                px::services().frames().addSpriteFrame(frame, name);
             }
         }
     }
@@ -147,7 +148,7 @@ TEST_P(FlipBook, AMissingFrameIsReportedAndTheOthersStillPlay) {
     if (GetParam() == Source::Files)
         std::filesystem::remove(assets.root() / missing);
     else
-        px::SpriteFrameCache::current().removeSpriteFrameByName(missing);
+        px::services().frames().removeSpriteFrameByName(missing);
     px::Sprite* sprite = stage();
     h.clearLog();
     start("anim/gap", 3, sprite, 1, 0, 0.3f);

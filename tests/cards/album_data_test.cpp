@@ -6,6 +6,7 @@
 #include <map>
 
 #include "cards/card_list.h"
+#include "engine/director/director.h"
 #include "engine/resources/plist.h"
 #include "tests/cards/album_fixture.h"
 
@@ -272,7 +273,7 @@ TEST_F(AlbumTest, WithNoAtlasLoadedTheAlbumLoadsItsOwnAndLetsThemGoWithIt) {
     // An opener that loaded no card atlas (the album is opened over a bare map layer).
     auto opener = px::make<MapLayer>();
     run(opener.get());
-    ASSERT_FALSE(px::SpriteFrameCache::current().isAtlasLoaded(cards::kDarkAtlas));
+    ASSERT_FALSE(px::services().frames().isAtlasLoaded(cards::kDarkAtlas));
     px::RefPtr<CardListScene> album = CardListScene::createLayer(1);
     opener->addChild(album.get(), CardListScene::kZ, CardListScene::kTag);
     h->frames(1);
@@ -280,8 +281,8 @@ TEST_F(AlbumTest, WithNoAtlasLoadedTheAlbumLoadsItsOwnAndLetsThemGoWithIt) {
     EXPECT_TRUE(cardLines().empty());
     h->tap({100, 1200});
     album.reset();
-    EXPECT_FALSE(px::SpriteFrameCache::current().isAtlasLoaded(cards::kDarkAtlas));
-    EXPECT_FALSE(px::SpriteFrameCache::current().isAtlasLoaded(cards::kBrightAtlas));
+    EXPECT_FALSE(px::services().frames().isAtlasLoaded(cards::kDarkAtlas));
+    EXPECT_FALSE(px::services().frames().isAtlasLoaded(cards::kBrightAtlas));
     // An atlas the opener holds is left to it.
     auto map = px::make<TestMap>();
     opener->addChild(map.get());
@@ -289,7 +290,7 @@ TEST_F(AlbumTest, WithNoAtlasLoadedTheAlbumLoadsItsOwnAndLetsThemGoWithIt) {
     map->addChild(album.get(), CardListScene::kZ, CardListScene::kTag);
     album->removeFromParent();
     album.reset();
-    EXPECT_TRUE(px::SpriteFrameCache::current().isAtlasLoaded(cards::kDarkAtlas));
+    EXPECT_TRUE(px::services().frames().isAtlasLoaded(cards::kDarkAtlas));
 }
 
 }  // namespace

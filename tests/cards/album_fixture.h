@@ -15,6 +15,7 @@
 #include "cards/card_store.h"
 #include "engine/animation/armature_data.h"
 #include "engine/animation/scene_assets.h"
+#include "engine/director/director.h"
 #include "engine/harness/harness.h"
 #include "engine/resources/file_system.h"
 #include "engine/resources/sprite_frame_cache.h"
@@ -44,16 +45,13 @@ class TestMap : public MapLayer {
         atlases.addAtlas(cards::kDarkAtlas);
     }
     std::string typeName() const override { return "TestMap"; }
-    px::SceneAssets atlases{this};
+    px::SceneAssets atlases{this, px::services().frames(), px::services().armatures()};
 };
 
 class AlbumTest : public ::testing::Test {
   protected:
     void SetUp() override {
         Global::resetForNewProcess();
-        px::TextureCache::resetForTests();
-        px::SpriteFrameCache::resetForTests();
-        px::ArmatureDataManager::resetForTests();
         previousRoot_ = px::FileSystem::assetRoot();
         ASSERT_TRUE(std::filesystem::exists(packDir() / "res/game_card/image/cardList.plist"))
             << "the build generates the asset pack into " << packDir();
@@ -71,9 +69,6 @@ class AlbumTest : public ::testing::Test {
         }
         scene_.reset();
         h.reset();
-        px::ArmatureDataManager::resetForTests();
-        px::SpriteFrameCache::resetForTests();
-        px::TextureCache::resetForTests();
         px::FileSystem::setAssetRoot(previousRoot_);
         Global::resetForNewProcess();
     }
@@ -122,16 +117,14 @@ class AlbumTest : public ::testing::Test {
     static bool bright(CardListScene* album, int n) {
         auto* s = dynamic_cast<px::Sprite*>(card(album, n));
         return s && s->getSpriteFrame() &&
-               s->getSpriteFrame() == px::SpriteFrameCache::current()
-                                          .getSpriteFrameByName(cards::brightFrameName(n))
-                                          .get();
+               s->getSpriteFrame() ==
+                   px::services().frames().getSpriteFrameByName(cards::brightFrameName(n)).get();
     }
     static bool dark(CardListScene* album, int n) {
         auto* s = dynamic_cast<px::Sprite*>(card(album, n));
         return s && s->getSpriteFrame() &&
-               s->getSpriteFrame() == px::SpriteFrameCache::current()
-                                          .getSpriteFrameByName(cards::darkFrameName(n))
-                                          .get();
+               s->getSpriteFrame() ==
+                   px::services().frames().getSpriteFrameByName(cards::darkFrameName(n)).get();
     }
     // Scrolls the grid so that card n is in view and returns its centre in world space.
     static px::Vec2 bringIntoView(CardListScene* album, int n) {

@@ -27,7 +27,7 @@ class Opener : public MapLayer {
         assets.addAtlas(cards::kBrightAtlas);
         assets.addAtlas(cards::kDarkAtlas);
     }
-    px::SceneAssets assets{this};
+    px::SceneAssets assets{this, px::services().frames(), px::services().armatures()};
 };
 
 }  // namespace
@@ -54,8 +54,6 @@ int main(int argc, char** argv) {
             const std::string lang = language == AUDIO_CHINESE ? "zh" : "en";
             Global::resetForNewProcess();
             Global::getInstance()->setLangueType(language);
-            px::TextureCache::resetForTests();
-            px::SpriteFrameCache::resetForTests();
             px::HarnessOptions o;
             o.frameWidth = a.w;
             o.frameHeight = a.h;

@@ -188,7 +188,7 @@ TEST_P(NameStepTest, EnlargesTheCardThenNamesItAndPlaysItsVoice) {
     auto* big = dynamic_cast<px::Sprite*>(album->cardOverlay->getChildByTag(100));
     ASSERT_NE(big, nullptr);
     EXPECT_EQ(big->getSpriteFrame(),
-              px::SpriteFrameCache::current().getSpriteFrameByName(cards::brightFrameName(c.card)));
+              px::services().frames().getSpriteFrameByName(cards::brightFrameName(c.card)));
     EXPECT_EQ(big->getLocalZOrder(), 10);
     EXPECT_NEAR(big->getPositionX(), W / 2, 0.01f);
     EXPECT_FLOAT_EQ(big->getPositionY(), 740);

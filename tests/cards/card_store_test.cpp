@@ -128,13 +128,16 @@ TEST_F(CardStoreTest, AFreshStoreReadsFalseAndAWinAgainWritesTrueAgain) {
     EXPECT_FALSE(cards::isThemeVisited(1));
 }
 
-TEST(CardStoreWithoutStore, ReadsFalseAndReportsTheLostWrite) {
-    px::testing::LogCapture log;
-    ASSERT_EQ(px::Store::current(), nullptr);
+// A game booted with no store file has a store all the same, kept in memory: a card reads
+// false, its award is reported as not durable, and the session keeps it.
+TEST(CardStoreWithoutFile, ReadsFalseAndReportsTheWriteAsNotDurable) {
+    px::Services services;  // no store file
+    px::Director director(services);
+    EXPECT_FALSE(services.store().isPersistent());
     EXPECT_FALSE(cards::isCardCollected(3));
     EXPECT_FALSE(cards::collectCard(3));
-    ASSERT_EQ(log.count(), 1u);
-    EXPECT_NE(log.lines()[0].find("card_3"), std::string::npos) << log.lines()[0];
+    EXPECT_TRUE(cards::isCardCollected(3));
+    EXPECT_EQ(services.store().pendingWrites(), 1u);
 }
 
 // --- a real second process ------------------------------------------------------------------

@@ -5,15 +5,17 @@
 #include <string>
 
 #include "cards/card_store.h"
-#include "engine/storage/store.h"
+#include "engine/director/director.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s STORE_FILE [card:N | visit:THEME | share]...\n", argv[0]);
         return 2;
     }
-    px::Store store(argv[1]);
-    px::Store::setCurrent(&store);
+    px::ServicesOptions options;
+    options.storeFile = argv[1];
+    px::Services services(std::move(options));
+    px::Director director(services);
     int failed = 0;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -29,6 +31,5 @@ int main(int argc, char** argv) {
             ++failed;
         }
     }
-    px::Store::setCurrent(nullptr);
     return failed == 0 ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 
 #include "app/global.h"
 #include "cards/card_list_scene.h"
+#include "engine/director/director.h"
 #include "engine/platform/random.h"
 #include "engine/resources/file_system.h"
 #include "games/popcorn_scene.h"
@@ -163,7 +164,7 @@ TEST_F(PopcornTest, FirstTapHitsOnlyTheSeedAndTheThirdTickMakesANewOne) {
     h->advance(kEnglishIntro + 0.05);
     px::Node* seed = game->getChildByTag(PopcornScene::kSeedTag);
     // The burst draws x1, y1, x2, y2 in that order from the shared source.
-    px::Random expected = px::Random::shared();
+    px::Random expected = px::services().random();
     const int x1 = expected.uniformInt(350, 1740), y1 = expected.uniformInt(680, 1130);
     const int x2 = expected.uniformInt(350, 1740), y2 = expected.uniformInt(680, 1130);
 
@@ -371,13 +372,12 @@ TEST_F(PopcornTest, BackLeavesForMap1AsAReturn) {
     EXPECT_EQ(h->layer()->typeName(), "MapScene1");
     EXPECT_EQ(Global::getInstance()->getMapEnterType(), ENTER_RETURN);
     // The game's atlas, armature and pictures went with it.
+    EXPECT_FALSE(px::services().frames().isAtlasLoaded("res/game_popcorn/image/popcornList.plist"));
     EXPECT_FALSE(
-        px::SpriteFrameCache::current().isAtlasLoaded("res/game_popcorn/image/popcornList.plist"));
-    EXPECT_FALSE(px::ArmatureDataManager::current().isFileLoaded(
-        "res/game_popcorn/image/xiaoshoutishi.ExportJson"));
+        px::services().armatures().isFileLoaded("res/game_popcorn/image/xiaoshoutishi.ExportJson"));
     EXPECT_EQ(cachedUnder("res/game_popcorn/"), 0u);
     // The card frames stay for the map, which was built before the game let go.
-    EXPECT_TRUE(px::SpriteFrameCache::current().hasFrame("kp_bright_5.png"));
+    EXPECT_TRUE(px::services().frames().hasFrame("kp_bright_5.png"));
     EXPECT_TRUE(std::any_of(h->audio().calls().begin(), h->audio().calls().end(),
                             [](const px::AudioCall& c) { return c.op == "stopBackgroundMusic"; }));
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/audio/audio.h"
 #include "engine/resources/file_system.h"
 
 using namespace pebblox;
@@ -17,7 +18,8 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 
 struct HostScreensTest : ::testing::Test {
-    HostScreens screens{1920};
+    px::RecordingAudio audio;
+    HostScreens screens{1920, &audio};
     int reports = 0;
     void SetUp() override {
         const char* b = std::getenv("PEBBLOX_BUILD_DIR");

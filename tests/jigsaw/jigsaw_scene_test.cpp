@@ -1,6 +1,7 @@
 // The jigsaw puzzle: the finished picture first, the scatter, picking, snapping, the win and
 // the way back, and layouts that are not as they should be.
 #include "engine/animation/particles.h"
+#include "engine/director/director.h"
 #include "engine/platform/random.h"
 #include "tests/jigsaw/jigsaw_fixture.h"
 
@@ -26,7 +27,7 @@ class JigsawSceneTest : public JigsawTest {
 TEST_F(JigsawSceneTest, FinishedPictureShowsForTwoSecondsWithTouchesRefused) {
     bootFrame(1920, 1280);
     puzzle = startPuzzle(2);
-    EXPECT_TRUE(px::SpriteFrameCache::current().hasFrame("piece_01.png"));
+    EXPECT_TRUE(px::services().frames().hasFrame("piece_01.png"));
     // Each piece over its faint guide, on its place, full size.
     size_t guides = 0;
     for (px::Node* child : puzzle->boardLayer->getChildren())
@@ -247,7 +248,7 @@ TEST_F(JigsawSceneTest, FullPuzzleWinsAndReturnsToTheChooserWithItsTheme) {
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(chooser->slotIndex[2], ChooseScene::kCentreSlot);
     EXPECT_NEAR(chooser->getChildByTag(3)->getPositionX(), 960 * s, 0.01);
-    EXPECT_FALSE(px::SpriteFrameCache::current().hasFrame("piece_01.png"))
+    EXPECT_FALSE(px::services().frames().hasFrame("piece_01.png"))
         << "the theme's atlas goes with the puzzle";
 }
 

@@ -3,6 +3,7 @@
 #include "app/map1_share.h"
 #include "cards/card_list_scene.h"
 #include "cards/card_store.h"
+#include "engine/director/director.h"
 #include "engine/resources/sprite_frame_cache.h"
 #include "games/shadow_scene.h"
 #include "maps/map_scene1.h"
@@ -160,7 +161,7 @@ TEST_F(Map1Test, BackDuringARunningPlaceLeavesAndTheGameNeverOpens) {
     EXPECT_EQ(runningType(), "SecondScene");
     EXPECT_TRUE(labels("play_click").empty());
     // Back takes the card atlases away; the map's atlas went with the map.
-    auto& frames = px::SpriteFrameCache::current();
+    auto& frames = px::services().frames();
     EXPECT_FALSE(frames.isAtlasLoaded("res/game_card/image/brightPlist.plist"));
     EXPECT_FALSE(frames.isAtlasLoaded("res/game_card/image/darkPlist.plist"));
     EXPECT_FALSE(frames.isAtlasLoaded("res/second_scene/image/scene1/imagePlist1.plist"));

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "engine/director/director.h"
 #include "engine/platform/random.h"
 #include "engine/resources/file_system.h"
 #include "maps/map_scene1.h"
@@ -56,7 +57,7 @@ const Visit kVisits[] = {
              Global::getInstance()->setLangueType(language);
              // Enough seeds for the greeting to take every reaction.
              for (uint64_t seed = 1; seed <= 12; ++seed) {
-                 px::Random::shared().seed(seed);
+                 px::services().random().seed(seed);
                  h.director().replaceScene(chooser(ENTER_NEW));
                  h.advance(11);
              }

@@ -40,9 +40,6 @@ class GameTest : public ::testing::Test {
   protected:
     void SetUp() override {
         Global::resetForNewProcess();
-        px::TextureCache::resetForTests();
-        px::SpriteFrameCache::resetForTests();
-        px::ArmatureDataManager::resetForTests();
         assets = std::make_unique<px::testing::TempAssets>();
         picture("res/mainScene/image/English.png", 160, 100);
         picture("res/mainScene/image/Chinese.png", 160, 100);
@@ -58,9 +55,6 @@ class GameTest : public ::testing::Test {
     void TearDown() override {
         if (h) expectSoundsAsPlayed();
         h.reset();
-        px::ArmatureDataManager::resetForTests();
-        px::SpriteFrameCache::resetForTests();
-        px::TextureCache::resetForTests();
         assets.reset();
         Global::resetForNewProcess();
     }
@@ -119,7 +113,7 @@ class GameTest : public ::testing::Test {
     // Cached pictures whose path starts with `prefix`.
     static size_t cachedUnder(const std::string& prefix) {
         size_t n = 0;
-        for (const std::string& key : px::TextureCache::current().keys())
+        for (const std::string& key : px::services().textures().keys())
             if (key.starts_with(prefix)) ++n;
         return n;
     }

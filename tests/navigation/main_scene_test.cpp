@@ -3,6 +3,7 @@
 #include "navigation/main_scene.h"
 
 #include "engine/animation/armature.h"
+#include "engine/director/director.h"
 #include "navigation/second_scene.h"
 #include "tests/navigation/game_fixture.h"
 
@@ -125,10 +126,10 @@ TEST_P(BalloonTapTest, PlaysReactionThenOpensChooserAsNewArrival) {
 
     h->advance(0.65);
     EXPECT_EQ(h->layer()->typeName(), "MainScene");
-    EXPECT_TRUE(px::ArmatureDataManager::current().isFileLoaded(kBalloonFile));
+    EXPECT_TRUE(px::services().armatures().isFileLoaded(kBalloonFile));
     h->advance(0.1);
     ASSERT_NE(layerAs<SecondScene>(), nullptr);
-    EXPECT_FALSE(px::ArmatureDataManager::current().isFileLoaded(kBalloonFile))
+    EXPECT_FALSE(px::services().armatures().isFileLoaded(kBalloonFile))
         << "the title forgot its animation file when it went";
     EXPECT_EQ(cachedUnder("res/mainScene/"), 0u) << "and dropped its pictures";
     // Leaving stopped the title's sounds before the chooser's music began.

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "engine/director/director.h"
 #include "tests/parents/parents_fixture.h"
 
 namespace pebblox_test {
@@ -30,7 +31,7 @@ TEST_F(GateTest, LaysOutThePanelCentredAndScaled) {
         const px::Vec2 middle = gate->convertToWorldSpace({512, 384});
         EXPECT_NEAR(middle.x, float(width) / 2, 0.01);
         EXPECT_NEAR(middle.y, 640, 0.01);
-        EXPECT_TRUE(px::SpriteFrameCache::current().isAtlasLoaded(kGateAtlas));
+        EXPECT_TRUE(px::services().frames().isAtlasLoaded(kGateAtlas));
         EXPECT_EQ(logCount("CheckLayer::init()"), 1u);
 
         std::vector<Node> want = {{"", {512, 384}, px::kNoTag},
@@ -69,7 +70,7 @@ TEST_F(GateTest, FactorsAreDrawnInOrderFromTheSeededSource) {
     boot();
     std::set<int> seenA, seenB;
     for (uint64_t seed = 1; seed <= 60; ++seed) {
-        px::Random::shared().seed(seed);
+        px::services().random().seed(seed);
         auto gate = CheckLayer::create();
         ASSERT_NE(gate, nullptr);
         px::Random drawn(seed);
@@ -82,7 +83,7 @@ TEST_F(GateTest, FactorsAreDrawnInOrderFromTheSeededSource) {
     EXPECT_EQ(seenA, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(seenB, (std::set<int>{3, 4, 5, 6, 7, 8, 9}));
     // Gates opened one after the other draw on from the source.
-    px::Random::shared().seed(5);
+    px::services().random().seed(5);
     auto first = CheckLayer::create(), second = CheckLayer::create();
     px::Random drawn(5);
     drawn.uniformInt(1, 9);
@@ -306,7 +307,7 @@ TEST_F(GateTest, CloseTellsTheOpenerAndReleasesTheAtlas) {
             1u);
         EXPECT_FALSE(gateOpen());
         EXPECT_TRUE(gateSounds().empty());
-        EXPECT_FALSE(px::SpriteFrameCache::current().isAtlasLoaded(kGateAtlas));
+        EXPECT_FALSE(px::services().frames().isAtlasLoaded(kGateAtlas));
         EXPECT_EQ(cachedUnder("parent_door/"), 0u) << "the gate's pictures are dropped";
         h->advance(1.0);
         EXPECT_EQ(delegate.calls, std::vector<std::string>{"checkLayerRemoved"});

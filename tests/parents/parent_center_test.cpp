@@ -2,6 +2,7 @@
 #include "parents/parent_center.h"
 
 #include "engine/animation/armature.h"
+#include "engine/director/director.h"
 #include "engine/resources/sprite_frame_cache.h"
 #include "engine/widgets/menu.h"
 #include "navigation/main_scene.h"
@@ -56,7 +57,7 @@ class ParentCenterTest : public GameTest {
 TEST_F(ParentCenterTest, OpensOverTitleAndMascotPeeksHandFirst) {
     ParentCenter* centre = openCentre();
     ASSERT_NE(centre, nullptr);
-    EXPECT_TRUE(px::SpriteFrameCache::current().isAtlasLoaded(kAtlas));
+    EXPECT_TRUE(px::services().frames().isAtlasLoaded(kAtlas));
     auto events = hostCalls("umCountEvent");
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].args, std::vector<std::string>{"parent"});
@@ -207,7 +208,7 @@ TEST_F(ParentCenterTest, BackDuringThePeekBuildsANewTitleAtOnce) {
     EXPECT_NE(fresh, title);
     EXPECT_EQ(h->findByType("ParentCenter"), nullptr);
     EXPECT_TRUE(effects().empty());
-    EXPECT_FALSE(px::SpriteFrameCache::current().isAtlasLoaded(kAtlas));
+    EXPECT_FALSE(px::services().frames().isAtlasLoaded(kAtlas));
     EXPECT_EQ(Global::getInstance()->getLangueType(), AUDIO_CHINESE);
     EXPECT_EQ(fresh->balloonArmature->currentAnimation(), "DAIJI2");
     // The old title's music stopped and the new one's started again.

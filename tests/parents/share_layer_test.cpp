@@ -4,6 +4,7 @@
 
 #include "app/app_work_api.h"
 #include "cards/card_store.h"
+#include "engine/director/director.h"
 #include "engine/widgets/menu.h"
 #include "tests/parents/parents_fixture.h"
 
@@ -160,7 +161,7 @@ TEST_F(ShareTest, ClosingTheGateLeavesThePromptOpenAndSharesNothing) {
     EXPECT_TRUE(hostCalls("showShare").empty());
     EXPECT_FALSE(h->logContains("ok........"));
     // The gate's atlas is gone with it; the prompt's buttons work again.
-    EXPECT_FALSE(px::SpriteFrameCache::current().isAtlasLoaded(kGateAtlas));
+    EXPECT_FALSE(px::services().frames().isAtlasLoaded(kGateAtlas));
     h->tap(centreOf(button(ShareLayer::kShareTag)));
     h->frames(1);
     EXPECT_NE(gateOf(prompt), nullptr);

@@ -4,6 +4,7 @@
 #include "app/app_work_api.h"
 #include "app/map1_share.h"
 #include "cards/card_store.h"
+#include "engine/director/director.h"
 #include "parents/share_layer.h"
 #include "tests/maps/map_fixture.h"
 
@@ -153,7 +154,7 @@ TEST_F(ShareOnMapTest, ACompletionWhileASecondGateIsOpenClosesThePromptAndTheGat
     EXPECT_EQ(prompt(m), nullptr);
     EXPECT_EQ(h->findByType("CheckLayer"), nullptr);
     EXPECT_FALSE(
-        px::SpriteFrameCache::current().isAtlasLoaded("parent_door/image/h54validateImages.plist"));
+        px::services().frames().isAtlasLoaded("parent_door/image/h54validateImages.plist"));
     EXPECT_EQ(cachedUnder("parent_door/"), 0u);
     EXPECT_EQ(cachedUnder("res/share/"), 0u);
     EXPECT_EQ(hostCalls("showShare").size(), 1u);

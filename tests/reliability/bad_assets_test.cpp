@@ -173,18 +173,15 @@ class ReliabilityBadAssets : public ShadowTest, public ::testing::WithParamInter
     void play(const Row& row) {
         if (h) h.reset();
         sound_.reset();
-        px::TextureCache::resetForTests();
-        px::SpriteFrameCache::resetForTests();
-        px::ArmatureDataManager::resetForTests();
         Global::resetForNewProcess();
         px::HarnessOptions o;
         o.clock = 1503043061;
-        boot(o);
         if (std::string(row.kind) == "sound") {
             sound_ = std::make_unique<px::SdlAudio>("dummy");
-            px::AudioPlayer::setCurrent(sound_.get());
-            px::AudioEngine2::setCurrent(sound_.get());
+            o.audio = sound_.get();
+            o.audio2 = sound_.get();
         }
+        boot(o);
         // A damaged picture decoded at once, as a window does, so that damage past its header
         // shows (the null renderer would read only the header).
         if (std::string(row.file).ends_with(".png"))

@@ -2,6 +2,10 @@
 // when its write fails, the game goes on to its end, and the card is written at the next award
 // once the disk has room again.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 
 #include "cards/card_store.h"
 #include "engine/storage/store.h"
@@ -29,11 +33,16 @@ class ReliabilityStoreFaults : public ShadowTest {
 
 TEST_F(ReliabilityStoreFaults, AFailedAwardIsKeptForTheSessionAndWrittenAtTheNextAward) {
     px::testing::VfsFaults faults;
-    open(0);  // boots the harness
-    const std::filesystem::path file = h->store().path().parent_path() / "faulty.sqlite";
-    auto store = std::make_unique<px::Store>(file, px::testing::faultyVfs(&faults));
+    const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) /
+                                       ("pebblox-faulty-" + std::to_string(getpid()) + ".sqlite");
+    std::filesystem::remove(file);
+    px::HarnessOptions options;
+    options.storeFile = file;
+    options.storeVfs = px::testing::faultyVfs(&faults);
+    boot(options);
+    start(ShadowScene::createScene(0));
+    px::Store* store = &h->store();
     ASSERT_TRUE(store->isPersistent());
-    px::Store::setCurrent(store.get());
 
     faults.diskFull = true;
     h->clearLog();
@@ -51,7 +60,8 @@ TEST_F(ReliabilityStoreFaults, AFailedAwardIsKeptForTheSessionAndWrittenAtTheNex
     EXPECT_EQ(store->pendingWrites(), 0u);
     EXPECT_TRUE(onDisk(file, "card_1"));
     EXPECT_TRUE(onDisk(file, "card_6"));
-    px::Store::setCurrent(&h->store());
+    h.reset();
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Particle files: a property list read as a particle description, then run for a few frames.
 #include "engine/animation/particles.h"
+#include "engine/platform/random.h"
 #include "engine/resources/plist.h"
 #include "tools/fuzz/fuzz_common.h"
 
@@ -10,7 +11,8 @@ PEBBLOX_FUZZ_ENTRY(particles) {
     if (!c.ok()) return 0;
     if (c.config.maxParticles < 0 || c.config.maxParticles > px::kMaxParticlesLimit)
         PEBBLOX_FUZZ_FAIL();
-    auto system = px::make<px::ParticleSystem>(c.config, nullptr);
+    // Seeded as a fresh process's first system always was, so that saved cases replay.
+    auto system = px::make<px::ParticleSystem>(c.config, nullptr, px::Random().next());
     for (int i = 0; i < 30; ++i) system->advance(1.0 / 60.0);
     if (system->particleCount() > size_t(c.config.maxParticles)) PEBBLOX_FUZZ_FAIL();
     return 0;

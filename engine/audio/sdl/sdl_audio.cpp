@@ -48,8 +48,6 @@ SdlAudio::SdlAudio(const char* driver) : instanceId_(++lastInstanceId) {
 }
 
 SdlAudio::~SdlAudio() {
-    if (&AudioPlayer::current() == this) AudioPlayer::setCurrent(nullptr);
-    if (&AudioEngine2::current() == this) AudioEngine2::setCurrent(nullptr);
     if (!open_) return;
     Mix_HaltChannel(-1);
     for (auto& [id, st] : streams_) Mix_FreeChunk(st.chunk);

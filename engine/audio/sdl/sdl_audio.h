@@ -16,8 +16,8 @@ namespace px {
 
 // Plays the shared music and effects and the second engine's sounds through SDL2_mixer.
 // At most one instance exists at a time: it owns the mixer device for its lifetime. A host
-// makes it at start-up and installs it with AudioPlayer::setCurrent and
-// AudioEngine2::setCurrent; destroying it puts the recording players back.
+// makes it at start-up and hands it to the services object it boots the engine with, which
+// must not outlive it.
 //
 // Channels are split into three groups: effects (paused with the app by pauseAllEffects),
 // the second engine (never paused with the app) and channels lent to other players such as

@@ -1,4 +1,5 @@
 #include "engine/animation/armature_data.h"
+#include "engine/resources/texture_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -251,8 +252,8 @@ TEST(ArmatureParse, BrokenJsonSaysWhere) {
 
 TEST(ArmatureRegistry, RegistersAndForgetsFilesByPath) {
     testing::TempAssets assets;
-    ArmatureDataManager::resetForTests();
-    ArmatureDataManager& m = ArmatureDataManager::current();
+    TextureCache textures;
+    ArmatureDataManager m(textures);
     json one = baseDocument();
     json two = baseDocument();
     two["armatures"][0]["box"] = {0, 0, 10, 10};
@@ -284,7 +285,6 @@ TEST(ArmatureRegistry, RegistersAndForgetsFilesByPath) {
     EXPECT_EQ(m.armatureCount(), 0u);
     // Data already handed out stays valid.
     EXPECT_EQ(first->name, "hero");
-    ArmatureDataManager::resetForTests();
 }
 
 }  // namespace

@@ -46,27 +46,20 @@ const char* kHero = R"({
 class ArmatureTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        TextureCache::resetForTests();
-        SpriteFrameCache::resetForTests();
-        ArmatureDataManager::resetForTests();
         assets.write("res/hero.ExportJson", kHero);
         assets.writeBytes("res/hero/body.png", solidPng(10, 20, 1, 1, 1));
         assets.writeBytes("res/hero/arm.png", solidPng(8, 4, 2, 2, 2));
         assets.writeBytes("res/hero/hat.png", solidPng(6, 6, 3, 3, 3));
         assets.writeBytes("res/hero/hat2.png", solidPng(12, 6, 4, 4, 4));
-        ASSERT_TRUE(ArmatureDataManager::current().addArmatureFileInfo("res/hero.ExportJson"));
+        ASSERT_TRUE(services().armatures().addArmatureFileInfo("res/hero.ExportJson"));
         scene = Scene::create();
         h.director().runWithScene(scene);
         h.frames(1);
     }
-    void TearDown() override {
-        ArmatureDataManager::resetForTests();
-        TextureCache::resetForTests();
-    }
 
     // An armature on the running scene at (500, 300).
     RefPtr<Armature> hero() {
-        RefPtr<Armature> a = Armature::create("hero");
+        RefPtr<Armature> a = Armature::create(px::services().armatures(), "hero");
         a->setPosition(500, 300);
         scene->addChild(a);
         return a;
@@ -183,7 +176,7 @@ TEST_F(ArmatureTest, CompletionMayStartAnotherAnimation) {
 }
 
 TEST_F(ArmatureTest, TimeOnlyPassesWhileTheNodeRuns) {
-    RefPtr<Armature> a = Armature::create("hero");
+    RefPtr<Armature> a = Armature::create(px::services().armatures(), "hero");
     a->playAnimation("walk");
     h.advance(0.2);  // not in the scene yet
     EXPECT_FLOAT_EQ(a->bonePose("body")->x, 0);
@@ -272,11 +265,11 @@ TEST_F(ArmatureTest, UnknownAnimationLogsAndKeepsTheCurrentOne) {
 TEST_F(ArmatureTest, ArmaturesOutliveTheirFilesRegistration) {
     RefPtr<Armature> a = hero();
     a->playAnimation("walk");
-    ArmatureDataManager::current().removeArmatureFileInfo("res/hero.ExportJson");
+    services().armatures().removeArmatureFileInfo("res/hero.ExportJson");
     h.advance(0.2);
     EXPECT_NEAR(a->bonePose("body")->x, 40, 1e-2);
     h.clearLog();
-    RefPtr<Armature> gone = Armature::create("hero");
+    RefPtr<Armature> gone = Armature::create(px::services().armatures(), "hero");
     EXPECT_TRUE(gone->isPlaceholder());
     ASSERT_EQ(h.logLines().size(), 1u);
     EXPECT_NE(h.logLines()[0].find("'hero'"), std::string::npos);

@@ -6,6 +6,7 @@
 
 #include "engine/animation/armature.h"
 #include "engine/animation/particles.h"
+#include "engine/director/director.h"
 #include "engine/resources/plist.h"
 #include "engine/resources/texture_cache.h"
 #include "tests/engine/resources/test_support.h"
@@ -34,13 +35,14 @@ struct BadFile {
 };
 
 void expectNoArmatureFile(const char* path) {
-    EXPECT_FALSE(ArmatureDataManager::current().addArmatureFileInfo(path));
-    EXPECT_FALSE(ArmatureDataManager::current().isFileLoaded(path));
-    EXPECT_EQ(ArmatureDataManager::current().armatureCount(), 0u);
+    EXPECT_FALSE(services().armatures().addArmatureFileInfo(path));
+    EXPECT_FALSE(services().armatures().isFileLoaded(path));
+    EXPECT_EQ(services().armatures().armatureCount(), 0u);
 }
 
 void expectIdleParticles(const char* path) {
-    RefPtr<ParticleSystem> s = ParticleSystem::create(path);
+    RefPtr<ParticleSystem> s =
+        ParticleSystem::create(px::services().textures(), px::services().random(), path);
     ASSERT_TRUE(s);
     EXPECT_FALSE(s->isActive());
     s->advance(1.0);
@@ -71,7 +73,7 @@ TEST(BadAnimationFiles, EachGivesOneLogLineAndAPlaceholderOrNothing) {
          "leaves the asset root"},
         {"unknown armature name", [](auto&) {},
          [] {
-             RefPtr<Armature> a = Armature::create("nobody");
+             RefPtr<Armature> a = Armature::create(px::services().armatures(), "nobody");
              EXPECT_TRUE(a->isPlaceholder());
              EXPECT_FALSE(a->playAnimation("idle"));
          },
@@ -79,8 +81,8 @@ TEST(BadAnimationFiles, EachGivesOneLogLineAndAPlaceholderOrNothing) {
         {"armature whose bones share a missing picture",
          [](auto& a) { a.write("res/kid.ExportJson", kGoodArmature); },
          [] {
-             ASSERT_TRUE(ArmatureDataManager::current().addArmatureFileInfo("res/kid.ExportJson"));
-             RefPtr<Armature> a = Armature::create("kid");
+             ASSERT_TRUE(services().armatures().addArmatureFileInfo("res/kid.ExportJson"));
+             RefPtr<Armature> a = Armature::create(px::services().armatures(), "kid");
              EXPECT_FALSE(a->isPlaceholder());
              ASSERT_NE(a->boneTexture("a"), nullptr);
              EXPECT_TRUE(a->boneTexture("a")->isPlaceholder());
@@ -107,7 +109,8 @@ TEST(BadAnimationFiles, EachGivesOneLogLineAndAPlaceholderOrNothing) {
         {"particle file with a missing picture",
          [](auto& a) { a.write("res/fx.plist", kGoodParticles); },
          [] {
-             RefPtr<ParticleSystem> s = ParticleSystem::create("res/fx.plist");
+             RefPtr<ParticleSystem> s = ParticleSystem::create(
+                 px::services().textures(), px::services().random(), "res/fx.plist");
              ASSERT_NE(s->texture(), nullptr);
              EXPECT_TRUE(s->texture()->isPlaceholder());
              EXPECT_TRUE(s->isActive());
@@ -118,8 +121,8 @@ TEST(BadAnimationFiles, EachGivesOneLogLineAndAPlaceholderOrNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ArmatureDataManager::resetForTests();
-        TextureCache::resetForTests();
+        Services fresh;  // each case starts from empty caches
+        Director director(fresh);
         TempAssets assets;
         c.setup(assets);
         LogCapture log;
@@ -128,11 +131,10 @@ TEST(BadAnimationFiles, EachGivesOneLogLineAndAPlaceholderOrNothing) {
         EXPECT_NE(log.lines()[0].find(c.path), std::string::npos) << log.lines()[0];
         EXPECT_NE(log.lines()[0].find(c.reason), std::string::npos) << log.lines()[0];
     }
-    ArmatureDataManager::resetForTests();
-    TextureCache::resetForTests();
 }
 
 TEST(BadAnimationFiles, DamagedCopiesLoadOrFailCleanly) {
+    TextureCache textures;  // the armatures' pictures
     testing::TempAssets assets;
     std::vector<uint8_t> armature(kGoodArmature.begin(), kGoodArmature.end());
     int parsed = 0;
@@ -149,7 +151,7 @@ TEST(BadAnimationFiles, DamagedCopiesLoadOrFailCleanly) {
         for (const auto& data : f.armatures) {
             ASSERT_EQ(data->parentsFirst.size(), data->bones.size());
             ASSERT_EQ(data->drawOrder.size(), data->bones.size());
-            RefPtr<Armature> a = make<Armature>(data, data->name);
+            RefPtr<Armature> a = make<Armature>(data, data->name, textures);
             for (const auto& anim : data->animations) {
                 a->playAnimation(anim.name);
                 a->advance(0.3);
@@ -169,7 +171,7 @@ TEST(BadAnimationFiles, DamagedCopiesLoadOrFailCleanly) {
         ASSERT_GE(c.config.maxParticles, 0);
         ASSERT_LE(c.config.maxParticles, kMaxParticlesLimit);
         ASSERT_GE(c.config.emissionRate, 0);
-        ParticleSystem s(c.config, nullptr);
+        ParticleSystem s(c.config, nullptr, 1);
         s.advance(0.5);
         ASSERT_LE(s.particleCount(), size_t(c.config.maxParticles));
     }

@@ -11,6 +11,7 @@
 
 #include "engine/animation/armature.h"
 #include "engine/animation/particles.h"
+#include "engine/director/director.h"
 #include "engine/resources/texture_cache.h"
 #include "tests/engine/animation/anim_support.h"
 #include "tests/engine/resources/damage.h"
@@ -51,17 +52,14 @@ void expectOneLineNaming(const LogCapture& log, const std::string& path, const s
 
 class DamagedAnimationFiles : public ::testing::Test {
   protected:
+    // Fresh services for each test, reached through the director as the game does.
+    Services services_;
+    Director director_{services_};
     void SetUp() override {
-        ArmatureDataManager::resetForTests();
-        TextureCache::resetForTests();
         const std::string dir = "res/game_popcorn/image/";
         std::filesystem::create_directories(assets_.root() / "res/a");
         std::filesystem::copy(pack() / dir, assets_.root() / "res/a",
                               std::filesystem::copy_options::recursive);
-    }
-    void TearDown() override {
-        ArmatureDataManager::resetForTests();
-        TextureCache::resetForTests();
     }
     TempAssets assets_;
 };
@@ -71,13 +69,13 @@ TEST_F(DamagedAnimationFiles, ArmaturesPlayAndDrawOrAreRefused) {
     const std::string original = packText("res/game_popcorn/image/xiaoshoutishi.ExportJson");
     int refused = 0;
     for (const auto& copy : damage::jsonCopies(original, 300, 71)) {
-        ArmatureDataManager::resetForTests();
+        ArmatureDataManager armatures(services().textures());  // each copy registered afresh
         assets_.writeBytes(path, copy.bytes);
         LogCapture log;
-        if (!ArmatureDataManager::current().addArmatureFileInfo(path)) {
+        if (!armatures.addArmatureFileInfo(path)) {
             ++refused;
             expectOneLineNaming(log, path, copy.how);
-            EXPECT_EQ(ArmatureDataManager::current().armatureCount(), 0u) << copy.how;
+            EXPECT_EQ(armatures.armatureCount(), 0u) << copy.how;
             if (HasFailure()) return;
             continue;
         }
@@ -89,7 +87,7 @@ TEST_F(DamagedAnimationFiles, ArmaturesPlayAndDrawOrAreRefused) {
                 ASSERT_TRUE(finite(b.anchor)) << copy.how;
                 ASSERT_TRUE(std::isfinite(b.rest.scaleX) && std::isfinite(b.rest.x)) << copy.how;
             }
-            RefPtr<Armature> a = Armature::create(data->name);
+            RefPtr<Armature> a = Armature::create(armatures, data->name);
             ASSERT_FALSE(a->isPlaceholder()) << copy.how;
             ASSERT_TRUE(finite(a->getAnchorPoint())) << copy.how;
             RecordingRenderer r;
@@ -114,7 +112,7 @@ TEST_F(DamagedAnimationFiles, AVeryDeepArmatureFileIsRefused) {
     assets_.write(path, R"({"format": "pebblox-armature", "version": 1, "armatures": )" +
                             std::string(100000, '[') + std::string(100000, ']') + "}");
     LogCapture log;
-    EXPECT_FALSE(ArmatureDataManager::current().addArmatureFileInfo(path));
+    EXPECT_FALSE(services().armatures().addArmatureFileInfo(path));
     expectOneLineNaming(log, path, "deep");
 }
 
@@ -125,7 +123,8 @@ TEST_F(DamagedAnimationFiles, ParticleSystemsRunAndDrawOrEmitNothing) {
     for (const auto& copy : damage::plistCopies(original, 300, 72)) {
         assets_.writeBytes(path, copy.bytes);
         LogCapture log;
-        RefPtr<ParticleSystem> s = ParticleSystem::create(path);
+        RefPtr<ParticleSystem> s =
+            ParticleSystem::create(px::services().textures(), px::services().random(), path);
         ASSERT_TRUE(s) << copy.how;
         bool refusedCopy = log.count() && log.lines()[0].find("particle file not loaded") == 0;
         if (refusedCopy) {

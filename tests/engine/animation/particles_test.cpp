@@ -137,18 +137,17 @@ TEST(ParticleConfigParse, MalformedValuesAreRefusedByName) {
 class ParticleTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        TextureCache::resetForTests();
         assets.writeBytes("res/fx/star.png", solidPng(4, 4, 255, 255, 255));
         scene = Scene::create();
         h.director().runWithScene(scene);
         h.frames(1);
     }
-    void TearDown() override { TextureCache::resetForTests(); }
 
     RefPtr<ParticleSystem> system(const std::string& entries, const char* name = "res/fx/p.plist") {
         assets.write(name, particleFile(entries));
         h.clearLog();
-        RefPtr<ParticleSystem> s = ParticleSystem::create(name);
+        RefPtr<ParticleSystem> s =
+            ParticleSystem::create(px::services().textures(), px::services().random(), name);
         EXPECT_TRUE(h.logLines().empty()) << h.logLines().front();
         return s;
     }

@@ -8,6 +8,7 @@
 #include "engine/animation/armature.h"
 #include "engine/animation/armature_data.h"
 #include "engine/core/sprite.h"
+#include "engine/director/director.h"
 #include "engine/resources/sprite_frame_cache.h"
 #include "engine/resources/sprite_loader.h"
 #include "engine/resources/texture_cache.h"
@@ -39,8 +40,8 @@ std::string armature(const std::string& name, const std::string& image) {
 struct Witness : Node {
     std::vector<std::string>* events = nullptr;
     ~Witness() override {
-        bool atlas = SpriteFrameCache::current().isAtlasLoaded("res/s/a.plist");
-        bool arm = ArmatureDataManager::current().isFileLoaded("res/s/hero.ExportJson");
+        bool atlas = services().frames().isAtlasLoaded("res/s/a.plist");
+        bool arm = services().armatures().isFileLoaded("res/s/hero.ExportJson");
         events->push_back(std::string("child died, atlas ") + (atlas ? "loaded" : "gone") +
                           ", armature " + (arm ? "loaded" : "gone"));
     }
@@ -48,25 +49,20 @@ struct Witness : Node {
 
 // A layer that owns its assets the way a scene does.
 struct OwningLayer : Node {
-    SceneAssets assets{this};
+    SceneAssets assets{this, services().frames(), services().armatures()};
 };
 
 class SceneAssetsTest : public ::testing::Test {
   protected:
+    // Fresh services for each test, reached through the director as the game does.
+    Services services_;
+    Director director_{services_};
     void SetUp() override {
-        TextureCache::resetForTests();
-        SpriteFrameCache::resetForTests();
-        ArmatureDataManager::resetForTests();
         files.writeBytes("res/s/a.png", solidPng(4, 4, 1, 2, 3));
         files.write("res/s/a.plist", atlas("a.png", "piece.png"));
         files.writeBytes("res/s/body.png", solidPng(2, 2, 9, 9, 9));
         files.write("res/s/hero.ExportJson", armature("hero", "body.png"));
         files.writeBytes("res/s/kept.png", solidPng(2, 2, 5, 5, 5));
-    }
-    void TearDown() override {
-        TextureCache::resetForTests();
-        SpriteFrameCache::resetForTests();
-        ArmatureDataManager::resetForTests();
     }
     // Fills a layer as a scene's build does: an atlas, an armature and sprites of both.
     RefPtr<OwningLayer> build(std::vector<std::string>& events) {
@@ -75,8 +71,8 @@ class SceneAssetsTest : public ::testing::Test {
         EXPECT_TRUE(layer->assets.addArmature("res/s/hero.ExportJson"));
         auto w = make<Witness>();
         w->events = &events;
-        w->addChild(spriteFromFrame("piece.png"));
-        w->addChild(Armature::create("hero"));
+        w->addChild(spriteFromFrame(px::services().frames(), "piece.png"));
+        w->addChild(Armature::create(px::services().armatures(), "hero"));
         layer->addChild(w);
         return layer;
     }
@@ -85,26 +81,26 @@ class SceneAssetsTest : public ::testing::Test {
 
 TEST_F(SceneAssetsTest, ChildrenGoFirstThenFilesThenUnusedTexturesBackToBaseline) {
     // Something outside the scene keeps a picture: it must survive the scene.
-    RefPtr<Texture> outside = TextureCache::current().addImage("res/s/kept.png");
-    const size_t textures = TextureCache::current().textureCount();
-    const size_t frames = SpriteFrameCache::current().frameCount();
-    const size_t armatures = ArmatureDataManager::current().armatureCount();
+    RefPtr<Texture> outside = services().textures().addImage("res/s/kept.png");
+    const size_t textures = services().textures().textureCount();
+    const size_t frames = services().frames().frameCount();
+    const size_t armatures = services().armatures().armatureCount();
 
     std::vector<std::string> events;
     {
         auto layer = build(events);
-        EXPECT_GT(TextureCache::current().textureCount(), textures);
-        EXPECT_EQ(SpriteFrameCache::current().frameCount(), frames + 1);
-        EXPECT_EQ(ArmatureDataManager::current().armatureCount(), armatures + 1);
+        EXPECT_GT(services().textures().textureCount(), textures);
+        EXPECT_EQ(services().frames().frameCount(), frames + 1);
+        EXPECT_EQ(services().armatures().armatureCount(), armatures + 1);
     }
     EXPECT_EQ(events, std::vector<std::string>{"child died, atlas loaded, armature loaded"});
-    EXPECT_FALSE(SpriteFrameCache::current().isAtlasLoaded("res/s/a.plist"));
-    EXPECT_FALSE(ArmatureDataManager::current().isFileLoaded("res/s/hero.ExportJson"));
-    EXPECT_EQ(SpriteFrameCache::current().frameCount(), frames);
-    EXPECT_EQ(ArmatureDataManager::current().armatureCount(), armatures);
-    EXPECT_EQ(TextureCache::current().textureCount(), textures)
+    EXPECT_FALSE(services().frames().isAtlasLoaded("res/s/a.plist"));
+    EXPECT_FALSE(services().armatures().isFileLoaded("res/s/hero.ExportJson"));
+    EXPECT_EQ(services().frames().frameCount(), frames);
+    EXPECT_EQ(services().armatures().armatureCount(), armatures);
+    EXPECT_EQ(services().textures().textureCount(), textures)
         << "the atlas's and the bone's pictures are dropped once nothing uses them";
-    EXPECT_TRUE(TextureCache::current().getTextureForKey("res/s/kept.png"));
+    EXPECT_TRUE(services().textures().getTextureForKey("res/s/kept.png"));
 }
 
 TEST_F(SceneAssetsTest, NextSceneBuiltBeforeTheOldDiesKeepsTheFilesBothHold) {
@@ -112,17 +108,17 @@ TEST_F(SceneAssetsTest, NextSceneBuiltBeforeTheOldDiesKeepsTheFilesBothHold) {
     auto old = build(events);
     auto next = build(events);  // the new scene adds the same files while the old one lives
     old.reset();
-    EXPECT_TRUE(SpriteFrameCache::current().isAtlasLoaded("res/s/a.plist"));
-    EXPECT_TRUE(ArmatureDataManager::current().isFileLoaded("res/s/hero.ExportJson"));
+    EXPECT_TRUE(services().frames().isAtlasLoaded("res/s/a.plist"));
+    EXPECT_TRUE(services().armatures().isFileLoaded("res/s/hero.ExportJson"));
     LogCapture log;
-    auto late = spriteFromFrame("piece.png");
+    auto late = spriteFromFrame(px::services().frames(), "piece.png");
     EXPECT_FALSE(late->getTexture()->isPlaceholder()) << log.joined();
     EXPECT_EQ(log.count(), 0u) << log.joined();
     late.reset();
     next.reset();
-    EXPECT_FALSE(SpriteFrameCache::current().isAtlasLoaded("res/s/a.plist"));
-    EXPECT_FALSE(ArmatureDataManager::current().isFileLoaded("res/s/hero.ExportJson"));
-    EXPECT_EQ(TextureCache::current().textureCount(), 0u);
+    EXPECT_FALSE(services().frames().isAtlasLoaded("res/s/a.plist"));
+    EXPECT_FALSE(services().armatures().isFileLoaded("res/s/hero.ExportJson"));
+    EXPECT_EQ(services().textures().textureCount(), 0u);
 }
 
 TEST_F(SceneAssetsTest, FailedLoadsAreReportedHeldAndReleasedQuietly) {
@@ -139,7 +135,7 @@ TEST_F(SceneAssetsTest, FailedLoadsAreReportedHeldAndReleasedQuietly) {
         EXPECT_TRUE(layer->assets.atlases().empty());
     }
     EXPECT_EQ(log.count(), 2u) << log.joined();
-    EXPECT_EQ(SpriteFrameCache::current().frameCount(), 0u);
+    EXPECT_EQ(services().frames().frameCount(), 0u);
 }
 
 }  // namespace

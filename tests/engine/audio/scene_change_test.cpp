@@ -18,7 +18,7 @@ namespace {
 // A screen that stops every effect as it leaves the stage, as the game's scenes do.
 struct Screen : Layer {
     void onExit() override {
-        AudioPlayer::current().stopAllEffects();
+        services().audio().stopAllEffects();
         Layer::onExit();
     }
 };
@@ -54,11 +54,11 @@ TEST_P(ClickBeforeSceneChange, PlaysOnWhileOlderEffectsStopAndTheStopIsStillCall
     RefPtr<Screen> first;
     h.director().runWithScene(screen(&first));
     h.frames(1);
-    const unsigned voice = AudioPlayer::current().playEffect("voice.mp3");
+    const unsigned voice = services().audio().playEffect("voice.mp3");
     h.frames(2);
     unsigned click = 0;
     GetParam().press(h, *first, [&h, &click] {
-        click = AudioPlayer::current().playEffect("a7back.mp3");
+        click = services().audio().playEffect("a7back.mp3");
         h.director().replaceScene(screen());
     });
     h.frames(1);  // the frame that applies the change
@@ -110,14 +110,14 @@ TEST(ClickBeforeSceneChange, StopsOutsideASceneChangeStopEverything) {
     h.frames(1);
     unsigned fresh = 0;
     layer->runAction(CallFunc::create([&fresh] {
-        fresh = AudioPlayer::current().playEffect("tap.mp3");
-        AudioPlayer::current().stopAllEffects();
+        fresh = services().audio().playEffect("tap.mp3");
+        services().audio().stopAllEffects();
     }));
     h.frames(1);
     ASSERT_NE(fresh, 0u);
     EXPECT_FALSE(playing(h, fresh));
 
-    const unsigned last = AudioPlayer::current().playEffect("bye.mp3");
+    const unsigned last = services().audio().playEffect("bye.mp3");
     h.director().end();
     h.frames(1);
     EXPECT_FALSE(playing(h, last));

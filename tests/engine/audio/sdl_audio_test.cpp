@@ -16,6 +16,7 @@
 
 #include "engine/platform/log.h"
 #include "engine/resources/file_system.h"
+#include "engine/services/services.h"
 #include "tests/engine/audio/media_fixtures.h"
 
 namespace px {
@@ -93,12 +94,18 @@ TEST_F(SdlAudioTest, ASecondInstanceStaysSilentAndLeavesTheFirstAlone) {
     EXPECT_EQ(SdlAudio::active(), audio_.get());
 }
 
-TEST_F(SdlAudioTest, DestroyingTheInstalledBackendRestoresTheDefaultPlayers) {
-    AudioPlayer::setCurrent(audio_.get());
-    AudioEngine2::setCurrent(audio_.get());
-    audio_.reset();
-    EXPECT_NE(dynamic_cast<RecordingAudio*>(&AudioPlayer::current()), nullptr);
-    EXPECT_NE(dynamic_cast<RecordingAudio*>(&AudioEngine2::current()), nullptr);
+TEST_F(SdlAudioTest, ServicesPlayThroughTheBackendTheyAreGivenAndRecordWithout) {
+    {
+        ServicesOptions options;
+        options.audio = audio_.get();
+        options.audio2 = audio_.get();
+        Services given(options);
+        EXPECT_EQ(&given.audio(), audio_.get());
+        EXPECT_EQ(&given.audio2(), audio_.get());
+    }
+    Services own;
+    EXPECT_NE(dynamic_cast<RecordingAudio*>(&own.audio()), nullptr);
+    EXPECT_NE(dynamic_cast<RecordingAudio*>(&own.audio2()), nullptr);
 }
 
 // --- music -----------------------------------------------------------------------------

@@ -35,10 +35,13 @@ TEST(Random, SameSeedSameSequenceAndBothEndsReachable) {
 }
 
 TEST(DeviceClock, FixedValueAndBackToTheSystem) {
-    DeviceClock::fix(1503043060);
-    EXPECT_EQ(DeviceClock::now(), 1503043060);
-    DeviceClock::fix(std::nullopt);
-    EXPECT_GT(DeviceClock::now(), 1503043061);
+    DeviceClock clock;
+    clock.fix(1503043060);
+    EXPECT_EQ(clock.now(), 1503043060);
+    EXPECT_EQ(clock.fixedValue(), 1503043060);
+    clock.fix(std::nullopt);
+    EXPECT_GT(clock.now(), 1503043061);
+    EXPECT_FALSE(clock.fixedValue());
 }
 
 TEST(Log, SinksReceiveFormattedLines) {

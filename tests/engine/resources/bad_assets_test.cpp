@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/core/sprite.h"
+#include "engine/director/director.h"
 #include "engine/resources/image.h"
 #include "engine/resources/plist.h"
 #include "engine/resources/sprite_frame_cache.h"
@@ -50,9 +51,9 @@ void expectPlaceholderSprite(RefPtr<Sprite> s) {
 }
 
 void expectNoAtlas(const char* path) {
-    EXPECT_FALSE(SpriteFrameCache::current().addSpriteFramesWithFile(path));
-    EXPECT_EQ(SpriteFrameCache::current().frameCount(), 0u);
-    EXPECT_FALSE(SpriteFrameCache::current().isAtlasLoaded(path));
+    EXPECT_FALSE(services().frames().addSpriteFramesWithFile(path));
+    EXPECT_EQ(services().frames().frameCount(), 0u);
+    EXPECT_FALSE(services().frames().isAtlasLoaded(path));
 }
 
 TEST(BadAssets, EachGivesOneLogLineAndAPlaceholderOrNothing) {
@@ -60,21 +61,23 @@ TEST(BadAssets, EachGivesOneLogLineAndAPlaceholderOrNothing) {
     const BadAsset cases[] = {
         // Pictures.
         {"missing picture", [](auto&) {},
-         [] { expectPlaceholderSprite(loadSprite("res/none.png")); }, "res/none.png",
-         "file not found"},
+         [] { expectPlaceholderSprite(loadSprite(px::services().textures(), "res/none.png")); },
+         "res/none.png", "file not found"},
         {"empty picture", [](auto& a) { a.write("res/empty.png", ""); },
-         [] { expectPlaceholderSprite(loadSprite("res/empty.png")); }, "res/empty.png",
-         "empty file"},
+         [] { expectPlaceholderSprite(loadSprite(px::services().textures(), "res/empty.png")); },
+         "res/empty.png", "empty file"},
         {"truncated picture", [&](auto& a) { a.writeBytes("res/cut.png", halfOf(png)); },
-         [] { expectPlaceholderSprite(loadSprite("res/cut.png")); }, "res/cut.png", "bad PNG"},
+         [] { expectPlaceholderSprite(loadSprite(px::services().textures(), "res/cut.png")); },
+         "res/cut.png", "bad PNG"},
         {"malformed picture", [](auto& a) { a.write("res/text.png", "just some text"); },
-         [] { expectPlaceholderSprite(loadSprite("res/text.png")); }, "res/text.png", "not a PNG"},
+         [] { expectPlaceholderSprite(loadSprite(px::services().textures(), "res/text.png")); },
+         "res/text.png", "not a PNG"},
         {"picture outside the root", [](auto&) {},
-         [] { expectPlaceholderSprite(loadSprite("../outside.png")); }, "../outside.png",
-         "leaves the asset root"},
+         [] { expectPlaceholderSprite(loadSprite(px::services().textures(), "../outside.png")); },
+         "../outside.png", "leaves the asset root"},
         {"picture that is a directory", [](auto& a) { a.mkdir("res/dir.png"); },
-         [] { expectPlaceholderSprite(loadSprite("res/dir.png")); }, "res/dir.png",
-         "not a regular file"},
+         [] { expectPlaceholderSprite(loadSprite(px::services().textures(), "res/dir.png")); },
+         "res/dir.png", "not a regular file"},
         // Atlases.
         {"missing atlas", [](auto&) {}, [] { expectNoAtlas("res/none.plist"); }, "res/none.plist",
          "file not found"},
@@ -109,8 +112,8 @@ TEST(BadAssets, EachGivesOneLogLineAndAPlaceholderOrNothing) {
         {"atlas with a missing picture",
          [](auto& a) { a.write("res/nopic.plist", goodAtlas("nopic.png")); },
          [] {
-             ASSERT_TRUE(SpriteFrameCache::current().addSpriteFramesWithFile("res/nopic.plist"));
-             RefPtr<Sprite> s = spriteFromFrame("f.png");
+             ASSERT_TRUE(services().frames().addSpriteFramesWithFile("res/nopic.plist"));
+             RefPtr<Sprite> s = spriteFromFrame(px::services().frames(), "f.png");
              ASSERT_NE(s->getTexture(), nullptr);
              EXPECT_TRUE(s->getTexture()->isPlaceholder());
              EXPECT_EQ(s->getContentSize(), Size(4, 4));
@@ -122,17 +125,15 @@ TEST(BadAssets, EachGivesOneLogLineAndAPlaceholderOrNothing) {
              a.writeBytes("res/badpic.png", halfOf(png));
          },
          [] {
-             ASSERT_TRUE(SpriteFrameCache::current().addSpriteFramesWithFile("res/badpic.plist"));
-             EXPECT_TRUE(SpriteFrameCache::current()
-                             .getSpriteFrameByName("f.png")
-                             ->texture()
-                             ->isPlaceholder());
+             ASSERT_TRUE(services().frames().addSpriteFramesWithFile("res/badpic.plist"));
+             EXPECT_TRUE(
+                 services().frames().getSpriteFrameByName("f.png")->texture()->isPlaceholder());
          },
          "res/badpic.png", "bad PNG"},
         // Frame names.
         {"unknown frame name", [](auto&) {},
-         [] { expectPlaceholderSprite(spriteFromFrame("nothing.png")); }, "nothing.png",
-         "not found"},
+         [] { expectPlaceholderSprite(spriteFromFrame(px::services().frames(), "nothing.png")); },
+         "nothing.png", "not found"},
         // Property lists.
         {"missing property list", [](auto&) {},
          [] { EXPECT_TRUE(readPlistDict("res/none.plist").empty()); }, "res/none.plist",
@@ -153,8 +154,8 @@ TEST(BadAssets, EachGivesOneLogLineAndAPlaceholderOrNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TextureCache::resetForTests();
-        SpriteFrameCache::resetForTests();
+        Services fresh;  // each case starts from empty caches
+        Director director(fresh);
         TempAssets assets;
         c.setup(assets);
         LogCapture log;
@@ -163,8 +164,6 @@ TEST(BadAssets, EachGivesOneLogLineAndAPlaceholderOrNothing) {
         EXPECT_NE(log.lines()[0].find(c.path), std::string::npos) << log.lines()[0];
         EXPECT_NE(log.lines()[0].find(c.reason), std::string::npos) << log.lines()[0];
     }
-    TextureCache::resetForTests();
-    SpriteFrameCache::resetForTests();
 }
 
 TEST(BadAssets, DamagedCopiesLoadOrFailCleanly) {

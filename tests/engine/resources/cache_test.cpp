@@ -5,6 +5,7 @@
 #include "engine/resources/sprite_frame_cache.h"
 #include "engine/resources/sprite_loader.h"
 #include "engine/resources/texture_cache.h"
+#include "engine/services/services.h"
 #include "tests/engine/resources/test_support.h"
 
 namespace px {
@@ -32,17 +33,10 @@ std::string atlas(const std::string& texture, const std::string& frames) {
 
 class CacheTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        TextureCache::resetForTests();
-        SpriteFrameCache::resetForTests();
-    }
-    void TearDown() override {
-        TextureCache::resetForTests();
-        SpriteFrameCache::resetForTests();
-    }
     TempAssets assets;
-    TextureCache& textures() { return TextureCache::current(); }
-    SpriteFrameCache& frames() { return SpriteFrameCache::current(); }
+    Services services;
+    TextureCache& textures() { return services.textures(); }
+    SpriteFrameCache& frames() { return services.frames(); }
 };
 
 TEST_F(CacheTest, TexturesAreLoadedOnceByCleanedPath) {
@@ -78,7 +72,7 @@ TEST_F(CacheTest, RemoveUnusedTexturesKeepsTexturesSomethingHolds) {
     assets.write("res/atlas.plist", atlas("frame.png", "<key>f.png</key>" + frameDict(0, 0, 2, 2)));
 
     RefPtr<Texture> held = textures().addImage("res/held.png");
-    RefPtr<Sprite> sprite = loadSprite("res/sprite.png");
+    RefPtr<Sprite> sprite = loadSprite(textures(), "res/sprite.png");
     ASSERT_TRUE(frames().addSpriteFramesWithFile("res/atlas.plist"));
     textures().addImage("res/unused1.png");
     textures().addImage("res/unused2.png");
@@ -132,7 +126,7 @@ TEST_F(CacheTest, AtlasFramesAreFoundByNameAndGoneAfterRemoval) {
         EXPECT_EQ(f->texture(), picture);
         EXPECT_EQ(f->name(), e.name);
         // A sprite of the frame takes the untrimmed size.
-        RefPtr<Sprite> s = spriteFromFrame(e.name);
+        RefPtr<Sprite> s = spriteFromFrame(frames(), e.name);
         EXPECT_EQ(s->getSpriteFrame(), f.get());
         EXPECT_EQ(s->getContentSize(), e.source);
     }
@@ -147,7 +141,7 @@ TEST_F(CacheTest, AtlasFramesAreFoundByNameAndGoneAfterRemoval) {
         void endFrame() override {}
         std::vector<Quad> quads;
     } r;
-    RefPtr<Sprite> trimmed = spriteFromFrame("trimmed.png");
+    RefPtr<Sprite> trimmed = spriteFromFrame(frames(), "trimmed.png");
     trimmed->draw(r, Affine::identity(), 255);
     ASSERT_EQ(r.quads.size(), 1u);
     EXPECT_EQ(r.quads[0].pos[0], Vec2(2, 5));
@@ -197,23 +191,19 @@ TEST_F(CacheTest, AddingALoadedAtlasAgainKeepsItsFrames) {
     EXPECT_EQ(frames().getSpriteFrameByName("a.png").get(), first.get());
 }
 
-TEST_F(CacheTest, SpritesLoadThroughTheInstalledCaches) {
+TEST_F(CacheTest, SpritesLoadThroughTheCachesTheyAreGiven) {
     assets.writeBytes("res/pic.png", solidPng(6, 5, 9, 9, 9));
     TextureCache own;
-    SpriteFrameCache ownFrames;
-    TextureCache::setCurrent(&own);
-    SpriteFrameCache::setCurrent(&ownFrames);
-    RefPtr<Sprite> s = loadSprite("res/pic.png");
+    SpriteFrameCache ownFrames(own);
+    RefPtr<Sprite> s = loadSprite(own, "res/pic.png");
     ASSERT_TRUE(s->getTexture());
     EXPECT_EQ(s->getContentSize(), Size(6, 5));
     EXPECT_EQ(own.getTextureForKey("res/pic.png").get(), s->getTexture());
     ownFrames.addSpriteFrame(SpriteFrame::wholeTexture(own.addImage("res/pic.png")), "pic");
-    EXPECT_EQ(spriteFromFrame("pic")->getTexture(), s->getTexture());
-    TextureCache::setCurrent(nullptr);
-    SpriteFrameCache::setCurrent(nullptr);
-    // The process-wide caches never saw them.
-    EXPECT_FALSE(TextureCache::current().getTextureForKey("res/pic.png"));
-    EXPECT_FALSE(SpriteFrameCache::current().hasFrame("pic"));
+    EXPECT_EQ(spriteFromFrame(ownFrames, "pic")->getTexture(), s->getTexture());
+    // The fixture's caches never saw them.
+    EXPECT_FALSE(textures().getTextureForKey("res/pic.png"));
+    EXPECT_FALSE(frames().hasFrame("pic"));
 }
 
 TEST_F(CacheTest, AtlasSkipsBadFramesAndKeepsTheRest) {

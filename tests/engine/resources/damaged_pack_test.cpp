@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "engine/core/sprite.h"
+#include "engine/director/director.h"
 #include "engine/resources/plist.h"
 #include "engine/resources/sprite_frame_cache.h"
 #include "engine/resources/sprite_loader.h"
@@ -55,14 +56,9 @@ void expectOneLineNaming(const LogCapture& log, const std::string& path, const s
 
 class DamagedPackFiles : public ::testing::Test {
   protected:
-    void SetUp() override {
-        TextureCache::resetForTests();
-        SpriteFrameCache::resetForTests();
-    }
-    void TearDown() override {
-        TextureCache::resetForTests();
-        SpriteFrameCache::resetForTests();
-    }
+    // Fresh services for each test, reached through the director as the game does.
+    Services services_;
+    Director director_{services_};
 };
 
 TEST_F(DamagedPackFiles, PropertyListsReadWhollyOrNotAtAll) {
@@ -104,14 +100,14 @@ TEST_F(DamagedPackFiles, AtlasesLoadSaneFramesOrAreRefused) {
     assets.writeBytes("res/p/popcornList.png", packFile(dir + "popcornList.png"));
     int refused = 0;
     for (const auto& copy : damage::plistCopies(original, 300, 62)) {
-        SpriteFrameCache::current().removeAll();
+        services().frames().removeAll();
         assets.writeBytes("res/p/popcornList.plist", copy.bytes);
         LogCapture log;
-        bool added = SpriteFrameCache::current().addSpriteFramesWithFile("res/p/popcornList.plist");
+        bool added = services().frames().addSpriteFramesWithFile("res/p/popcornList.plist");
         if (!added) {
             ++refused;
             expectOneLineNaming(log, "res/p/popcornList.plist", copy.how);
-            EXPECT_EQ(SpriteFrameCache::current().frameCount(), 0u) << copy.how;
+            EXPECT_EQ(services().frames().frameCount(), 0u) << copy.how;
             continue;
         }
         ASSERT_LE(log.count(), 1u) << copy.how << "\n" << log.joined();
@@ -119,7 +115,7 @@ TEST_F(DamagedPackFiles, AtlasesLoadSaneFramesOrAreRefused) {
         PlistResult parsed = parsePlist(copy.text(), "x");
         ASSERT_TRUE(parsed.ok()) << copy.how;
         for (const auto& [name, entry] : parsed.value.asDict().getDict("frames")) {
-            RefPtr<SpriteFrame> f = SpriteFrameCache::current().getSpriteFrameByName(name);
+            RefPtr<SpriteFrame> f = services().frames().getSpriteFrameByName(name);
             if (!f) continue;
             const Texture* t = f->texture();
             ASSERT_NE(t, nullptr);
@@ -131,7 +127,7 @@ TEST_F(DamagedPackFiles, AtlasesLoadSaneFramesOrAreRefused) {
             EXPECT_LE(f->rect().maxY(), float(t->height())) << copy.how;
             EXPECT_GT(f->originalSize().width, 0) << copy.how;
             EXPECT_GT(f->originalSize().height, 0) << copy.how;
-            RefPtr<Sprite> s = spriteFromFrame(name);
+            RefPtr<Sprite> s = spriteFromFrame(px::services().frames(), name);
             EXPECT_TRUE(std::isfinite(s->getContentSize().width)) << copy.how;
         }
         if (HasFailure()) return;
@@ -146,10 +142,10 @@ TEST_F(DamagedPackFiles, PicturesShowThePlaceholderAndNameTheFile) {
     testing::AllocationProbe probe;
     int refused = 0;
     for (const auto& copy : damage::pngCopies(original, 300, 63)) {
-        TextureCache::current().removeAllTextures();
+        services().textures().removeAllTextures();
         assets.writeBytes("res/star.png", copy.bytes);
         LogCapture log;
-        RefPtr<Sprite> s = loadSprite("res/star.png");
+        RefPtr<Sprite> s = loadSprite(px::services().textures(), "res/star.png");
         ASSERT_TRUE(s && s->getTexture()) << copy.how;
         const Texture* t = s->getTexture();
         if (t->isPlaceholder()) {

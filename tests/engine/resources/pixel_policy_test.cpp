@@ -30,16 +30,15 @@ std::vector<uint8_t> cutInItsPixels() {
 
 class PixelPolicyTest : public ::testing::TestWithParam<PixelPolicy> {
   protected:
-    void SetUp() override { TextureCache::resetForTests(); }
-    void TearDown() override { TextureCache::resetForTests(); }
     TempAssets assets;
+    TextureCache textures;
 };
 
 TEST_P(PixelPolicyTest, AGoodPictureHasItsSizeAtOnceAndItsPixelsWhenAsked) {
     ScopedPixelPolicy policy(GetParam());
     assets.writeBytes("res/a.png", solidPng(5, 3, 10, 20, 30, 40));
     LogCapture log;
-    RefPtr<Texture> t = TextureCache::current().addImage("res/a.png");
+    RefPtr<Texture> t = textures.addImage("res/a.png");
     ASSERT_TRUE(t);
     EXPECT_EQ(t->width(), 5);
     EXPECT_EQ(t->height(), 3);
@@ -60,7 +59,7 @@ TEST_P(PixelPolicyTest, PixelsThatDoNotDecodeAreNamedOnceAndShowTheChecker) {
     ScopedPixelPolicy policy(GetParam());
     assets.writeBytes("res/cut.png", cutInItsPixels());
     LogCapture log;
-    RefPtr<Texture> t = TextureCache::current().addImage("res/cut.png");
+    RefPtr<Texture> t = textures.addImage("res/cut.png");
     ASSERT_TRUE(t);
     if (GetParam() == PixelPolicy::Decode) {
         // Refused at load: the usual placeholder.
@@ -88,15 +87,13 @@ TEST_P(PixelPolicyTest, PicturesDroppedBeforeTheirTurnAreSkipped) {
     for (int i = 0; i < 40; ++i)
         assets.writeBytes("res/p" + std::to_string(i) + ".png", solidPng(64, 64, uint8_t(i), 1, 2));
     for (int round = 0; round < 3; ++round) {
-        for (int i = 0; i < 40; ++i)
-            TextureCache::current().addImage("res/p" + std::to_string(i) + ".png");
-        EXPECT_EQ(TextureCache::current().removeUnusedTextures(), 40u);
+        for (int i = 0; i < 40; ++i) textures.addImage("res/p" + std::to_string(i) + ".png");
+        EXPECT_EQ(textures.removeUnusedTextures(), 40u);
     }
     // One kept is still whole after its neighbours went.
-    RefPtr<Texture> kept = TextureCache::current().addImage("res/p7.png");
-    for (int i = 0; i < 40; ++i)
-        TextureCache::current().addImage("res/p" + std::to_string(i) + ".png");
-    TextureCache::current().removeAllTextures();
+    RefPtr<Texture> kept = textures.addImage("res/p7.png");
+    for (int i = 0; i < 40; ++i) textures.addImage("res/p" + std::to_string(i) + ".png");
+    textures.removeAllTextures();
     ASSERT_EQ(kept->pixels().size(), 64u * 64u * 4u);
     EXPECT_EQ(kept->pixels()[0], 7);
 }
@@ -106,7 +103,7 @@ TEST_P(PixelPolicyTest, AFolderIsPrefetchedOnlyWhereDecodingRunsAhead) {
     for (const char* f : {"res/m/a.png", "res/m/b.png", "res/m/deep/c.png", "res/other/d.png"})
         assets.writeBytes(f, solidPng(8, 8, 1, 2, 3));
     assets.write("res/m/notes.txt", "not a picture");
-    TextureCache& cache = TextureCache::current();
+    TextureCache& cache = textures;
     RefPtr<Texture> already = cache.addImage("res/m/b.png");
     const bool ahead = GetParam() == PixelPolicy::DecodeAhead;
     std::vector<RefPtr<Texture>> held = cache.prefetchFolder("res/m");

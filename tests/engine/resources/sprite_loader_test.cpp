@@ -40,22 +40,16 @@ class PackSprites : public ::testing::Test {
         ASSERT_NE(build, nullptr) << "PEBBLOX_BUILD_DIR is not set";
         previousRoot_ = FileSystem::assetRoot();
         FileSystem::setAssetRoot(std::string(build) + "/assets");
-        TextureCache::resetForTests();
-        SpriteFrameCache::resetForTests();
     }
-    void TearDown() override {
-        SpriteFrameCache::resetForTests();
-        TextureCache::resetForTests();
-        FileSystem::setAssetRoot(previousRoot_);
-    }
+    void TearDown() override { FileSystem::setAssetRoot(previousRoot_); }
 
     // The sprite shows the whole picture at `file`, as the texture cache holds it.
-    static void expectPicture(Sprite* sprite, const std::string& file) {
+    void expectPicture(Sprite* sprite, const std::string& file) const {
         ASSERT_NE(sprite, nullptr);
         Texture* shown = sprite->getTexture();
         ASSERT_NE(shown, nullptr) << "an empty sprite";
         EXPECT_FALSE(shown->isPlaceholder());
-        EXPECT_EQ(shown, TextureCache::current().getTextureForKey(file).get());
+        EXPECT_EQ(shown, textures.getTextureForKey(file).get());
         EXPECT_EQ(shown->name(), file);
         const Size size = headerSize(file);
         ASSERT_GT(size.width, 0);
@@ -64,9 +58,9 @@ class PackSprites : public ::testing::Test {
     }
 
     // The sprite shows the atlas frame `name`, cut from the atlas picture.
-    static void expectFrame(Sprite* sprite, const std::string& name) {
+    void expectFrame(Sprite* sprite, const std::string& name) const {
         ASSERT_NE(sprite, nullptr);
-        RefPtr<SpriteFrame> frame = SpriteFrameCache::current().getSpriteFrameByName(name);
+        RefPtr<SpriteFrame> frame = frames.getSpriteFrameByName(name);
         ASSERT_TRUE(frame);
         EXPECT_EQ(sprite->getSpriteFrame(), frame.get());
         ASSERT_NE(sprite->getTexture(), nullptr) << "an empty sprite";
@@ -78,42 +72,50 @@ class PackSprites : public ::testing::Test {
     }
 
     std::string previousRoot_;
+    TextureCache textures;
+    SpriteFrameCache frames{textures};
 };
 
 TEST_F(PackSprites, AFileGivesItsPicture) {
-    RefPtr<Sprite> sprite = loadSprite(kPicture);
+    RefPtr<Sprite> sprite = loadSprite(textures, kPicture);
     expectPicture(sprite.get(), kPicture);
 }
 
 TEST_F(PackSprites, AFrameNameGivesItsFrame) {
-    ASSERT_TRUE(SpriteFrameCache::current().addSpriteFramesWithFile(kAtlas));
-    RefPtr<Sprite> sprite = spriteFromFrame("progressBg.png");
+    ASSERT_TRUE(frames.addSpriteFramesWithFile(kAtlas));
+    RefPtr<Sprite> sprite = spriteFromFrame(frames, "progressBg.png");
     expectFrame(sprite.get(), "progressBg.png");
 }
 
 TEST_F(PackSprites, ASpriteChangesItsPictureByFileAndByFrameName) {
-    ASSERT_TRUE(SpriteFrameCache::current().addSpriteFramesWithFile(kAtlas));
+    ASSERT_TRUE(frames.addSpriteFramesWithFile(kAtlas));
     RefPtr<Sprite> sprite = Sprite::create();
-    setSpriteFrameName(sprite, "popcorn.png");
+    setSpriteFrameName(frames, sprite, "popcorn.png");
     expectFrame(sprite.get(), "popcorn.png");
-    setSpriteFile(sprite, kPicture);
+    setSpriteFile(textures, sprite, kPicture);
     expectPicture(sprite.get(), kPicture);
     EXPECT_EQ(sprite->getSpriteFrame(), nullptr) << "a whole picture replaces the frame";
-    setSpriteFrameName(sprite, "progressBg.png");
+    setSpriteFrameName(frames, sprite, "progressBg.png");
     expectFrame(sprite.get(), "progressBg.png");
 }
 
 TEST_F(PackSprites, WhatIsMissingShowsAPlaceholder) {
     struct Case {
         const char* what;
-        RefPtr<Sprite> (*make)();
+        RefPtr<Sprite> (*make)(TextureCache&, const SpriteFrameCache&);
     } cases[] = {
-        {"file", [] { return loadSprite(kFolder + "no_such_picture.png"); }},
-        {"frame", [] { return spriteFromFrame("no_such_frame.png"); }},
+        {"file",
+         [](TextureCache& t, const SpriteFrameCache&) {
+             return loadSprite(t, kFolder + "no_such_picture.png");
+         }},
+        {"frame",
+         [](TextureCache&, const SpriteFrameCache& f) {
+             return spriteFromFrame(f, "no_such_frame.png");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RefPtr<Sprite> sprite = c.make();
+        RefPtr<Sprite> sprite = c.make(textures, frames);
         ASSERT_NE(sprite->getTexture(), nullptr);
         EXPECT_TRUE(sprite->getTexture()->isPlaceholder());
         EXPECT_GT(sprite->getContentSize().width, 0);

@@ -78,8 +78,9 @@ class VideoPlayerTest : public ::testing::Test {
         FileSystem::setAssetRoot(".");
     }
 
-    RefPtr<VideoPlayer> addPlayer(const std::string& path) {
-        auto v = VideoPlayer::create();
+    // The player's sound track goes to `audio`, by default the harness's recording player.
+    RefPtr<VideoPlayer> addPlayer(const std::string& path, AudioPlayer* audio = nullptr) {
+        auto v = VideoPlayer::create(audio ? *audio : services().audio());
         v->setFileName(path);
         v->addEventListener([this](VideoPlayer*, VideoEvent e) { heard_.push_back({e, frames_}); });
         scene_->addChild(v);
@@ -154,7 +155,7 @@ TEST_F(VideoPlayerTest, CompletesOnceAfterTheClipsLengthOfGameTime) {
 }
 
 TEST_F(VideoPlayerTest, AListenerAddedRightAfterPlayStillHearsPlaying) {
-    auto v = VideoPlayer::create();
+    auto v = VideoPlayer::create(px::services().audio());
     v->setFileName("clip.mp4");
     scene_->addChild(v);
     v->play();
@@ -312,7 +313,7 @@ TEST_F(VideoPlayerTest, ACutClipPlaysUpToTheCutAndIsNamedOnce) {
 
 TEST_F(VideoPlayerTest, AListenerMayReplayOrRemoveThePlayer) {
     // Replaying a broken file from its own COMPLETED gives one COMPLETED per frame, no loop.
-    auto broken = VideoPlayer::create();
+    auto broken = VideoPlayer::create(px::services().audio());
     broken->setFileName("garbage.mp4");
     int completions = 0;
     broken->addEventListener([&](VideoPlayer* p, E e) {
@@ -328,7 +329,7 @@ TEST_F(VideoPlayerTest, AListenerMayReplayOrRemoveThePlayer) {
     // Removing the player from its COMPLETED handler, with nothing else holding it.
     bool removed = false;
     {
-        auto v = VideoPlayer::create();
+        auto v = VideoPlayer::create(px::services().audio());
         v->setFileName("mute.mp4");
         v->addEventListener([&](VideoPlayer* p, E e) {
             if (e != E::COMPLETED) return;
@@ -442,8 +443,7 @@ TEST_F(VideoPlayerTest, WithoutAMixerTheVideoPlaysSilently) {
 TEST_F(VideoPlayerTest, TheSoundTrackFollowsThePlayer) {
     SdlAudio mixer("dummy");
     ASSERT_TRUE(mixer.isOpen());
-    AudioPlayer::setCurrent(&mixer);  // the track plays through the current audio player
-    auto v = addPlayer("long.mp4");
+    auto v = addPlayer("long.mp4", &mixer);  // the track plays through the player it is given
     v->play();
     v->pausePlayback();  // checks below do not depend on how long they take
     EXPECT_NEAR(v->soundSeconds(), 4.0, 0.1);
@@ -469,7 +469,7 @@ TEST_F(VideoPlayerTest, TheSoundTrackFollowsThePlayer) {
     EXPECT_FALSE(v->isSoundPaused());
 
     // mute.mp4 has no sound track; a mixer does not change that.
-    auto m = addPlayer("mute.mp4");
+    auto m = addPlayer("mute.mp4", &mixer);
     m->play();
     EXPECT_EQ(m->soundSeconds(), 0);
     EXPECT_FALSE(m->isSoundPlaying());
@@ -481,6 +481,7 @@ TEST_F(VideoPlayerTest, TheSoundTrackFollowsThePlayer) {
     EXPECT_TRUE(v->isSoundPlaying());
     ASSERT_GT(stepUntilCompleted(), 0);
     EXPECT_FALSE(v->isSoundPlaying()) << "the sound ends with the picture";
+    v->removeFromParent();  // goes before the mixer it plays through
 }
 
 }  // namespace

@@ -305,16 +305,16 @@ TEST(MenuItemImageFiles, PicturesComeFromFilesAndAreCentred) {
     assets.writeBytes("normal.png", px::testing::solidPng(80, 40, 255, 255, 255));
     assets.writeBytes("big.png", px::testing::solidPng(120, 40, 255, 255, 255));
     assets.writeBytes("off.png", px::testing::solidPng(80, 40, 128, 128, 128));
-    auto item = MenuItemImage::create("normal.png", "big.png", "off.png");
+    auto item =
+        MenuItemImage::create(px::services().textures(), "normal.png", "big.png", "off.png");
     EXPECT_EQ(item->getContentSize(), Size(80, 40));
     EXPECT_EQ(item->getNormalImage()->getTexture()->name(), "normal.png");
     EXPECT_EQ(item->getSelectedImage()->getTexture()->name(), "big.png");
     EXPECT_EQ(item->getDisabledImage()->getTexture()->name(), "off.png");
     // The wider pressed picture stays centred on the item.
     EXPECT_EQ(item->getSelectedImage()->getBoundingBox(), Rect(-20, 0, 120, 40));
-    auto plain = MenuItemImage::create("normal.png", "big.png");
+    auto plain = MenuItemImage::create(px::services().textures(), "normal.png", "big.png");
     EXPECT_EQ(plain->getDisabledImage(), nullptr);
-    TextureCache::resetForTests();
 }
 
 }  // namespace

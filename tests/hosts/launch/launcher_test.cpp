@@ -83,10 +83,7 @@ class LauncherTest : public ::testing::Test {
         options.audio = &audio;
         options.audio2 = &audio;
     }
-    ~LauncherTest() override {
-        shutdownGame();
-        px::DeviceClock::fix(std::nullopt);
-    }
+    ~LauncherTest() override { shutdownGame(); }
 
     px::testing::TempAssets assets;
     px::testing::LogCapture log;
@@ -105,14 +102,15 @@ TEST_F(LauncherTest, LaunchInstallsTheServicesAndStartsTheGame) {
     EXPECT_EQ(GameApp::getInstance(), &game->app());
     EXPECT_EQ(game->director().getFrameSize(), (px::Size{1024, 768}));
     EXPECT_EQ(game->app().getView()->name, "host");
-    EXPECT_EQ(&px::Host::current(), &host);
-    EXPECT_EQ(&px::AudioPlayer::current(), &audio);
-    EXPECT_EQ(px::Store::current(), &game->store());
+    EXPECT_EQ(&px::services().host(), &host);
+    EXPECT_EQ(&px::services().audio(), &audio);
+    EXPECT_EQ(&px::services().store(), &game->store());
+    EXPECT_EQ(&px::services(), &game->services());
     EXPECT_EQ(game->store().path(), options.dataDir / "store.sqlite");
     EXPECT_EQ(px::FileSystem::assetRoot(), assets.root().string());
-    EXPECT_EQ(px::DeviceClock::now(), 1503043061);
+    EXPECT_EQ(px::services().clock().now(), 1503043061);
     px::Random expected(7);
-    EXPECT_EQ(px::Random::shared().next(), expected.next());
+    EXPECT_EQ(px::services().random().next(), expected.next());
 
     std::vector<std::string> startLines;
     for (auto& line : log.lines())
@@ -137,9 +135,8 @@ TEST_F(LauncherTest, ALaunchWithoutASeedDrawsAFreshSequence) {
     // gives the same one every time, no seed a new one.
     auto firstDraw = [&](std::optional<std::string> seedText) {
         EnvVar seed("PEBBLOX_SEED", seedText);
-        px::Random::shared() = px::Random();
         launchGame(options);
-        return px::Random::shared().next();
+        return px::services().random().next();
     };
     EXPECT_EQ(firstDraw("7"), firstDraw("7"));
     EXPECT_NE(firstDraw(std::nullopt), firstDraw(std::nullopt));
@@ -219,8 +216,7 @@ TEST_F(LauncherTest, ASecondLaunchReplacesTheFirstAndShutdownRemovesEverything) 
     EXPECT_EQ(currentGame(), nullptr);
     EXPECT_EQ(px::Director::getInstance(), nullptr);
     EXPECT_EQ(GameApp::getInstance(), nullptr);
-    EXPECT_EQ(px::Store::current(), nullptr);
-    EXPECT_NE(&px::Host::current(), &host) << "the launch's host is uninstalled";
+    // The services (the host, the store, ...) are reached only through the director.
     EXPECT_EQ(ANDROIDPlayMovie::sharePlayer(), nullptr);
 }
 
