@@ -264,9 +264,9 @@ bool Protocol::carryOut(Request& r) {
         {"counts",
          [&] {
              // What the caches hold, for checking that scenes give back what they loaded.
-             r.out["textures"] = px::TextureCache::current().textureCount();
-             r.out["frames"] = px::SpriteFrameCache::current().frameCount();
-             r.out["armatures"] = px::ArmatureDataManager::current().armatureCount();
+             r.out["textures"] = director.services().textures().textureCount();
+             r.out["frames"] = director.services().frames().frameCount();
+             r.out["armatures"] = director.services().armatures().armatureCount();
              return true;
          }},
         {"tree",

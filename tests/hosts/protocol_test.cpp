@@ -20,6 +20,7 @@
 
 #include "engine/animation/armature_data.h"
 #include "engine/audio/audio.h"
+#include "engine/director/director.h"
 #include "engine/resources/image.h"
 #include "engine/resources/sprite_frame_cache.h"
 #include "engine/resources/texture_cache.h"
@@ -249,9 +250,9 @@ TEST_F(ProtocolTest, CountsAreWhatTheCachesHold) {
                              R"({"cmd":"open","scene":"MapScene1"})"}) {
         if (*open) ok(open);
         json c = ok(R"({"cmd":"counts"})");
-        const std::vector<size_t> held = {px::TextureCache::current().textureCount(),
-                                          px::SpriteFrameCache::current().frameCount(),
-                                          px::ArmatureDataManager::current().armatureCount()};
+        const std::vector<size_t> held = {px::services().textures().textureCount(),
+                                          px::services().frames().frameCount(),
+                                          px::services().armatures().armatureCount()};
         EXPECT_EQ(c["textures"], held[0]) << open;
         EXPECT_EQ(c["frames"], held[1]) << open;
         EXPECT_EQ(c["armatures"], held[2]) << open;
