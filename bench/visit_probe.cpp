@@ -27,6 +27,7 @@
 #include "engine/render/gles_renderer.h"
 #include "engine/render/offscreen_target.h"
 #include "engine/resources/texture_cache.h"
+#include "engine/services/services.h"
 #include "hosts/desktop/headless.h"
 #include "hosts/desktop/options.h"
 #include "hosts/desktop/session.h"
@@ -183,7 +184,7 @@ int main(int argc, char** argv) {
         if (std::getenv("PEBBLOX_PROBE_FRAMES")) {
             // What the pictures held at the end weigh as RGBA (the GPU's copies), and how many
             // still hold their decoded pixels in the game's own memory as well.
-            px::TextureCache& cache = px::TextureCache::current();
+            px::TextureCache& cache = session.game().services().textures();
             double gpu = 0, held = 0;
             for (const std::string& key : cache.keys()) {
                 px::RefPtr<px::Texture> t = cache.getTextureForKey(key);
