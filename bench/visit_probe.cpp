@@ -9,6 +9,7 @@
 // and the game-loop thread's worst frame: worst_cpu_ms (its own CPU time between two frame
 // ends, scene changes and decoding included) and worst_wall_ms.
 #include <GLES2/gl2.h>
+#include <malloc.h>
 #include <time.h>
 
 #include <algorithm>
@@ -114,6 +115,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // As the window does: one malloc arena, so pictures decoded on workers and freed after
+    // their upload are memory the GL driver's texture stores can use again.
+    if (gl) mallopt(M_ARENA_MAX, 1);
     std::string text = pebblox::demoScript();
     if (!scriptFile.empty()) {
         std::ifstream in(scriptFile);

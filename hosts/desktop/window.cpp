@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -660,6 +661,12 @@ int runWindow(const Options& options) {
         std::fprintf(stderr, "pebblox: cannot write the recording %s\n", options.record.c_str());
         return 1;
     }
+    // One malloc arena for the whole process. A picture is decoded on a worker into one large
+    // block and freed on the game-loop thread after its upload; with an arena per worker the
+    // freed blocks stay in the workers' arenas, where the GL driver's texture stores (made on
+    // this thread) cannot reuse them, and town map 1 peaked 25 MB higher. Set before any
+    // thread starts, so no other arena is ever made.
+    mallopt(M_ARENA_MAX, 1);
     if (!startVideo()) return kNoDisplayStatus;
     // The sound device opens on a thread of its own while the window and its GL context are
     // made: a driver that probes its servers (100 ms and more) then costs the start nothing.
