@@ -21,6 +21,12 @@ struct Quad {
     BlendMode blend = BlendMode::Alpha;
 };
 
+// One corner of a quad as a renderer stores it for the GPU.
+struct QuadVertex {
+    float x, y, u, v;
+    uint8_t r, g, b, a;
+};
+
 // What one frame maps: the design rectangle that fills the target's viewport.
 struct FrameSetup {
     Rect visibleDesign;   // design-space rectangle shown
@@ -39,6 +45,15 @@ class Renderer {
     // texture and blend mode.
     virtual void submit(const Quad& quad) = 0;
     virtual void endFrame() = 0;
+    // Room for one quad's four corners (in Quad's corner order), written in place by the
+    // caller and then kept by commitQuad(), so the hot path copies no Quad. nullptr when this
+    // renderer takes such a quad only through submit (the caller submits it then). The room
+    // is valid until the next call on the renderer.
+    virtual QuadVertex* reserveQuad(const Texture* /*texture*/, BlendMode /*blend*/) {
+        return nullptr;
+    }
+    // Keeps the quad written into the last reserveQuad's room.
+    virtual void commitQuad() {}
 };
 
 // Draws nothing; counts what it was given. The renderer of logic tests.

@@ -147,6 +147,17 @@ void Sprite::draw(Renderer& r, const Affine& world, uint8_t opacity) {
     float v0 = th > 0 ? rect_.minY() * ih : 0, v1 = th > 0 ? rect_.maxY() * ih : 1;
     if (flipX_) std::swap(u0, u1);
     if (flipY_) std::swap(v0, v1);
+    Color3B c = getColor();
+    if (QuadVertex* out = r.reserveQuad(texture_.get(), blend_)) {
+        const Vec2 p0 = world.apply({x0, y0}), p1 = world.apply({x1, y0});
+        const Vec2 p2 = world.apply({x0, y1}), p3 = world.apply({x1, y1});
+        out[0] = {p0.x, p0.y, u0, v1, c.r, c.g, c.b, opacity};
+        out[1] = {p1.x, p1.y, u1, v1, c.r, c.g, c.b, opacity};
+        out[2] = {p2.x, p2.y, u0, v0, c.r, c.g, c.b, opacity};
+        out[3] = {p3.x, p3.y, u1, v0, c.r, c.g, c.b, opacity};
+        r.commitQuad();
+        return;
+    }
     Quad q;
     q.pos[0] = world.apply({x0, y0});
     q.pos[1] = world.apply({x1, y0});
@@ -157,7 +168,6 @@ void Sprite::draw(Renderer& r, const Affine& world, uint8_t opacity) {
     q.uv[1] = {u1, v1};
     q.uv[2] = {u0, v0};
     q.uv[3] = {u1, v0};
-    Color3B c = getColor();
     q.color = {c.r, c.g, c.b, opacity};
     q.texture = texture_.get();
     q.blend = blend_;

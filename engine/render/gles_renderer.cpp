@@ -156,6 +156,7 @@ GlesRenderer::~GlesRenderer() {
 }
 
 void GlesRenderer::beginFrame(const FrameSetup& setup) {
+    reservedTexture_ = nullptr;
     quads_ = drawCalls_ = uploads_ = culled_ = 0;
     quadCount_ = 0;
     batches_.clear();
@@ -229,6 +230,7 @@ inline void GlesRenderer::addQuad(const Quad& q, const Texture* t, int tile, con
 }
 
 void GlesRenderer::submit(const Quad& q) {
+    reservedTexture_ = nullptr;
     if (!inFrame_) return;
     const Texture* t = q.texture ? q.texture : white_.get();
     if (t->width() <= 0 || t->height() <= 0) return;  // nothing to show
@@ -251,6 +253,46 @@ void GlesRenderer::submit(const Quad& q) {
         return;
     }
     addQuad(q, t, -1, q.uv);
+}
+
+QuadVertex* GlesRenderer::reserveQuad(const Texture* texture, BlendMode blend) {
+    if (!inFrame_) return nullptr;
+    const Texture* t = texture ? texture : white_.get();
+    if (t->width() <= 0 || t->height() <= 0 || t->width() > maxTextureSize_ ||
+        t->height() > maxTextureSize_)
+        return nullptr;
+    if (quadCount_ == kMaxQuadsPerFlush) flush();
+    reservedTexture_ = t;
+    reservedBlend_ = blend;
+    return &vertices_[size_t(quadCount_) * 4];
+}
+
+void GlesRenderer::commitQuad() {
+    if (!inFrame_ || !reservedTexture_) return;
+    const Texture* t = reservedTexture_;
+    reservedTexture_ = nullptr;
+    const Vertex* v = &vertices_[size_t(quadCount_) * 4];
+    if (culls_) {
+        // As in submit: a quad wholly outside the visible design rectangle is not kept.
+        float minX = v[0].x, maxX = minX, minY = v[0].y, maxY = minY;
+        for (int i = 1; i < 4; ++i) {
+            minX = std::min(minX, v[i].x);
+            maxX = std::max(maxX, v[i].x);
+            minY = std::min(minY, v[i].y);
+            maxY = std::max(maxY, v[i].y);
+        }
+        if (maxX < cullMinX_ || minX > cullMaxX_ || maxY < cullMinY_ || minY > cullMaxY_) {
+            ++culled_;
+            return;
+        }
+    }
+    if (batches_.empty() || batches_.back().texture != t || batches_.back().tile != -1 ||
+        batches_.back().blend != reservedBlend_) {
+        batches_.push_back({t, -1, reservedBlend_, quadCount_, 0});
+    }
+    ++batches_.back().quadCount;
+    ++quadCount_;
+    ++quads_;
 }
 
 void GlesRenderer::submitTiled(const Quad& q, const Texture* t) {
@@ -311,6 +353,7 @@ void GlesRenderer::setMaxTextureSize(int side) {
 }
 
 void GlesRenderer::endFrame() {
+    reservedTexture_ = nullptr;
     if (inFrame_) flush();
     inFrame_ = false;
     drawCallsLast_ = drawCalls_;

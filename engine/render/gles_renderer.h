@@ -35,6 +35,10 @@ class GlesRenderer : public Renderer {
     void beginFrame(const FrameSetup& setup) override;
     void submit(const Quad& quad) override;
     void endFrame() override;
+    // Pictures within the largest texture side are written in place; larger ones (tiles) and
+    // empty ones go through submit.
+    QuadVertex* reserveQuad(const Texture* texture, BlendMode blend) override;
+    void commitQuad() override;
 
     // Figures of the last completed frame.
     int drawCallsLastFrame() const { return drawCallsLast_; }
@@ -56,10 +60,7 @@ class GlesRenderer : public Renderer {
     static unsigned glTextureName(const Texture& texture);
 
   private:
-    struct Vertex {
-        float x, y, u, v;
-        uint8_t r, g, b, a;
-    };
+    using Vertex = QuadVertex;
     struct Batch {
         const Texture* texture;  // never null: solid quads use the white texture
         int tile;                // -1: the whole texture; else a tile of a large one
@@ -94,6 +95,8 @@ class GlesRenderer : public Renderer {
     bool blendKnown_ = false;
     BlendMode currentBlend_ = BlendMode::Alpha;
     unsigned boundTexture_ = 0;
+    const Texture* reservedTexture_ = nullptr;  // of the quad reserveQuad made room for
+    BlendMode reservedBlend_ = BlendMode::Alpha;
 
     bool culls_ = false;
     float cullMinX_ = 0, cullMinY_ = 0, cullMaxX_ = 0, cullMaxY_ = 0;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/sprite.h"
 #include "engine/core/texture.h"
 #include "tests/engine/render/gl_test_support.h"
 
@@ -101,6 +102,66 @@ TEST_F(LargeAndOffscreenTest, QuadsWhollyOutsideTheViewAreLeftOut) {
         EXPECT_EQ(renderer->culledQuadsLastFrame(), c.drawn ? 0 : 1) << c.x << "," << c.y;
         EXPECT_EQ(f.countOther({0, 0, 0, 255}) > 0, c.drawn) << c.x << "," << c.y;
     }
+}
+
+// Hands every quad on through submit alone, so sprites take the Quad path through it.
+class SubmitOnly : public Renderer {
+  public:
+    explicit SubmitOnly(Renderer& inner) : inner_(inner) {}
+    void beginFrame(const FrameSetup& s) override { inner_.beginFrame(s); }
+    void submit(const Quad& q) override { inner_.submit(q); }
+    void endFrame() override { inner_.endFrame(); }
+
+  private:
+    Renderer& inner_;
+};
+
+TEST_F(LargeAndOffscreenTest, SpritesWrittenInPlaceDrawAsTheirSubmittedQuads) {
+    // Sprites write their corners straight into the renderer; the same sprites handed over as
+    // Quads must give the same pixels, quads and culled count: inside, across the edge,
+    // outside, flipped, tinted and see-through, turned, and larger than the texture cap
+    // (which goes through the tiles).
+    RefPtr<Texture> tex = gradient(150, 90);
+    FrameSetup s = pixelFrame(200, 160);
+    s.visibleDesign = Rect(20, 0, 200, 160);
+    struct Case {
+        const char* name;
+        float x, y, rotation;
+        bool flip;
+        Color3B color;
+        uint8_t opacity;
+        int cap;
+        int drawn, culled;
+    } cases[] = {
+        {"inside", 100, 80, 0, false, {255, 255, 255}, 255, 0, 1, 0},
+        {"across the edge", 20, 80, 0, false, {255, 255, 255}, 255, 0, 1, 0},
+        {"outside", -200, 80, 0, false, {255, 255, 255}, 255, 0, 0, 1},
+        {"flipped and tinted", 110, 70, 0, true, {255, 128, 0}, 160, 0, 1, 0},
+        {"turned", 120, 80, 30, false, {255, 255, 255}, 255, 0, 1, 0},
+        {"tiled", 100, 80, 10, false, {255, 255, 255}, 255, 64, 6, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer->setMaxTextureSize(c.cap);
+        RefPtr<Sprite> sprite = Sprite::createWithTexture(tex.get());
+        sprite->setPosition(c.x, c.y);
+        sprite->setRotation(c.rotation);
+        sprite->setFlippedX(c.flip);
+        sprite->setColor(c.color);
+        sprite->setOpacity(c.opacity);
+        auto draw = [&](Renderer& r) { sprite->visit(r, Affine::identity(), 255); };
+        Frame inPlace = render(s, draw);
+        const int quads = renderer->quadsLastFrame(), culled = renderer->culledQuadsLastFrame();
+        SubmitOnly viaQuads(*renderer);
+        Frame submitted = render(s, [&](Renderer&) { draw(viaQuads); });
+        EXPECT_EQ(quads, renderer->quadsLastFrame());
+        EXPECT_EQ(culled, renderer->culledQuadsLastFrame());
+        EXPECT_EQ(quads, c.drawn);
+        EXPECT_EQ(culled, c.culled);
+        EXPECT_EQ(differences(inPlace, submitted, 0), 0);
+        EXPECT_EQ(inPlace.countOther({0, 0, 0, 255}) > 0, c.drawn > 0);
+    }
+    renderer->setMaxTextureSize(0);
 }
 
 // Pixels of a picture file, made on demand as a decoder would.
