@@ -158,32 +158,6 @@ bool Store::put(const std::string& key, const std::string& value) {
     return ok;
 }
 
-bool Store::write(const std::string& key, const std::string& value) {
-    // Earlier values still waiting go first, so that the file never holds a newer value
-    // beside an older one that was lost.
-    flush();
-    bool durable = put(key, value);
-    if (durable)
-        memory_.erase(key);
-    else
-        memory_[key] = value;
-    if (onWrite) onWrite(key, value);
-    return durable;
-}
-
-bool Store::flush() {
-    if (!db_) return memory_.empty();
-    for (auto it = memory_.begin(); it != memory_.end();) {
-        if (!put(it->first, it->second)) return false;
-        it = memory_.erase(it);
-    }
-    return true;
-}
-
-bool Store::has(const std::string& key) const {
-    return read(key).has_value();
-}
-
 std::map<std::string, std::string> Store::entries() const {
     std::map<std::string, std::string> out;
     sqlite3_stmt* st = nullptr;

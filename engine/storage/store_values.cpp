@@ -1,10 +1,37 @@
-// The store's typed values, as text: the same in every backend of the store (SQLite file,
-// browser storage), which differ only in how they read and write one text.
+// What every backend of the store (SQLite file, browser storage) shares: writes that wait in
+// memory until they are durable, and the typed values as text. The backends differ only in how
+// they read and put one text (`read`, `put`).
 #include <cstdlib>
 
 #include "engine/storage/store.h"
 
 namespace px {
+
+bool Store::write(const std::string& key, const std::string& value) {
+    // Earlier values still waiting go first, so that the backend never holds a newer value
+    // beside an older one that was lost.
+    flush();
+    bool durable = put(key, value);
+    if (durable)
+        memory_.erase(key);
+    else
+        memory_[key] = value;
+    if (onWrite) onWrite(key, value);
+    return durable;
+}
+
+bool Store::flush() {
+    if (!db_) return memory_.empty();
+    for (auto it = memory_.begin(); it != memory_.end();) {
+        if (!put(it->first, it->second)) return false;
+        it = memory_.erase(it);
+    }
+    return true;
+}
+
+bool Store::has(const std::string& key) const {
+    return read(key).has_value();
+}
 
 bool Store::getBool(const std::string& key, bool def) const {
     auto v = read(key);
