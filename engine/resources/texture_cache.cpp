@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -146,6 +147,41 @@ class DecodeWorkers {
     bool stop_ = false;
 };
 
+namespace {
+
+// Pictures started by prefetchAtStart, waiting for the first cache to load them, and the
+// workers decoding them until a cache adopts those.
+struct StartPrefetch {
+    struct Picture {
+        std::shared_ptr<PngPixelSource> source;
+        int width = 0, height = 0;
+    };
+    std::mutex mutex;
+    std::map<std::string, Picture> pictures;
+    std::unique_ptr<DecodeWorkers> workers;
+};
+StartPrefetch& startPrefetch() {
+    static StartPrefetch s;
+    return s;
+}
+
+// The PNG files under a checked folder, as keys relative to the asset root, in sorted order
+// (the same order every run).
+std::vector<std::string> picturesUnder(const ResolvedPath& where) {
+    std::error_code ec;
+    std::vector<std::string> files;
+    for (auto it = std::filesystem::recursive_directory_iterator(where.full, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file(ec) || it->path().extension() != ".png") continue;
+        files.push_back(where.relative + "/" +
+                        it->path().lexically_relative(where.full).generic_string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace
+
 TextureCache::TextureCache() = default;
 
 TextureCache::~TextureCache() = default;
@@ -159,12 +195,26 @@ RefPtr<Texture> TextureCache::load(const std::string& path, std::string& error) 
     auto it = textures_.find(where.relative);
     if (it != textures_.end()) return it->second;
 
-    std::vector<uint8_t> bytes;
-    if (!FileSystem::readBytes(where.relative, bytes, error)) return nullptr;
     PixelPolicy policy = gPolicy.load();
     if (policy == PixelPolicy::SizesOnly && gGpuRenderers.load() > 0)
         policy = PixelPolicy::DecodeAhead;
     RefPtr<Texture> texture;
+    if (policy != PixelPolicy::Decode) {
+        // A picture started at process start: its decoding is already under way.
+        StartPrefetch& early = startPrefetch();
+        std::lock_guard lock(early.mutex);
+        auto found = early.pictures.find(where.relative);
+        if (found != early.pictures.end()) {
+            if (!workers_) workers_ = std::move(early.workers);
+            texture = make<Texture>(found->second.width, found->second.height,
+                                    std::move(found->second.source), where.relative);
+            early.pictures.erase(found);
+            textures_.emplace(where.relative, texture);
+            return texture;
+        }
+    }
+    std::vector<uint8_t> bytes;
+    if (!FileSystem::readBytes(where.relative, bytes, error)) return nullptr;
     if (policy == PixelPolicy::Decode) {
         ImageResult decoded = decodePng(bytes.data(), bytes.size());
         if (!decoded.ok()) {
@@ -199,21 +249,48 @@ std::vector<RefPtr<Texture>> TextureCache::prefetchFolder(const std::string& fol
     if (policy != PixelPolicy::DecodeAhead) return started;
     ResolvedPath where = FileSystem::check(folder);
     if (!where.ok()) return started;
-    std::error_code ec;
-    std::vector<std::string> files;
-    for (auto it = std::filesystem::recursive_directory_iterator(where.full, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (!it->is_regular_file(ec) || it->path().extension() != ".png") continue;
-        files.push_back(where.relative + "/" +
-                        it->path().lexically_relative(where.full).generic_string());
-    }
-    std::sort(files.begin(), files.end());  // the same order every run
-    for (const std::string& file : files) {
+    for (const std::string& file : picturesUnder(where)) {
         if (getTextureForKey(file)) continue;
         std::string error;
         if (RefPtr<Texture> t = load(file, error)) started.push_back(std::move(t));
     }
     return started;
+}
+
+size_t TextureCache::prefetchAtStart(const std::string& folder) {
+    ResolvedPath where = FileSystem::check(folder);
+    if (!where.ok()) return 0;
+    StartPrefetch& early = startPrefetch();
+    std::lock_guard lock(early.mutex);
+    size_t started = 0;
+    for (const std::string& file : picturesUnder(where)) {
+        ResolvedPath picture = FileSystem::check(file);
+        if (!picture.ok() || early.pictures.count(picture.relative)) continue;
+        // Files that do not load are left for the scene to report.
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (!FileSystem::readBytes(picture.relative, bytes, error)) continue;
+        ImageResult header = readPngHeader(bytes.data(), bytes.size());
+        if (!header.ok()) continue;
+        auto source = std::make_shared<PngPixelSource>(std::move(bytes), picture.relative,
+                                                       header.image.width, header.image.height);
+        if (!early.workers) early.workers = std::make_unique<DecodeWorkers>();
+        early.workers->submit(source);
+        early.pictures[picture.relative] = {source, header.image.width, header.image.height};
+        ++started;
+    }
+    return started;
+}
+
+void TextureCache::dropStartPrefetch() {
+    StartPrefetch& early = startPrefetch();
+    std::unique_ptr<DecodeWorkers> workers;
+    {
+        std::lock_guard lock(early.mutex);
+        early.pictures.clear();
+        workers = std::move(early.workers);
+    }
+    // Joined outside the lock: a worker may be finishing a picture nobody took.
 }
 
 RefPtr<Texture> TextureCache::addImage(const std::string& path) {

@@ -44,6 +44,17 @@ class TextureCache {
     // them meanwhile); once let go, the next removeUnusedTextures drops what no scene took.
     // Files that do not load are left for the scene to report.
     std::vector<RefPtr<Texture>> prefetchFolder(const std::string& folder);
+    // Before any game or window exists (process start): starts decoding every picture under a
+    // folder of the asset root (FileSystem::setAssetRoot first) on worker threads, whatever
+    // the pixel policy, so that they decode while the window and its GL context are made.
+    // The next cache made adopts the workers, and its first load of each of these pictures
+    // takes the one already decoding (pixels handed over when first needed, as with
+    // DecodeAhead). Returns how many pictures were started. Main thread only.
+    static size_t prefetchAtStart(const std::string& folder);
+    // Drops the pictures started by prefetchAtStart that no cache has taken (once the scene
+    // they were for is built).
+    static void dropStartPrefetch();
+
     // A cached texture, or nullptr (never loads).
     RefPtr<Texture> getTextureForKey(const std::string& path) const;
     bool removeTextureForKey(const std::string& path);

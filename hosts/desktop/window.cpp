@@ -25,7 +25,9 @@
 #include "engine/render/gles_renderer.h"
 #include "engine/render/screenshot.h"
 #include "engine/render/sdl_gl_context.h"
+#include "engine/resources/file_system.h"
 #include "engine/resources/image.h"
+#include "engine/resources/texture_cache.h"
 #include "engine/text/label.h"
 #include "hosts/desktop/frame_pacer.h"
 #include "hosts/desktop/grownup_gate.h"
@@ -266,6 +268,9 @@ class PointerInput {
     SDL_FingerID finger_ = 0;
 };
 
+// The folder of the title scene's pictures, the first scene shown.
+constexpr const char* kTitlePictures = "res/mainScene/image";
+
 // Picks the video driver: SDL falls back to its offscreen driver when no display answers, and a
 // window nobody sees is no use, so that counts as no display unless the driver was asked for.
 bool startVideo() {
@@ -355,6 +360,8 @@ class DesktopWindow {
             std::fprintf(stderr, "pebblox: %s\n", session_->error().c_str());
             return 1;
         }
+        // The title scene has taken the pictures decoded since process start.
+        px::TextureCache::dropStartPrefetch();
         director_ = &session_->game().director();
         pointer_.setDirector(director_);
         if (options_.kiosk) enterKiosk();
@@ -667,6 +674,10 @@ int runWindow(const Options& options) {
     // this thread) cannot reuse them, and town map 1 peaked 25 MB higher. Set before any
     // thread starts, so no other arena is ever made.
     mallopt(M_ARENA_MAX, 1);
+    px::FileSystem::setAssetRoot(options.assets);
+    struct DropPrefetch {
+        ~DropPrefetch() { px::TextureCache::dropStartPrefetch(); }
+    } dropPrefetch;  // on every way out, whether or not a title was built
     if (!startVideo()) return kNoDisplayStatus;
     // The sound device opens on a thread of its own while the window and its GL context are
     // made: a driver that probes its servers (100 ms and more) then costs the start nothing.
@@ -698,6 +709,11 @@ int runWindow(const Options& options) {
         quit();
         return 1;
     }
+    // The title's pictures decode on worker threads while the GL context and the renderer are
+    // made and the game launches, so its first frame no longer waits for them. Started only
+    // now: the window's making loads the GL driver's libraries, and decoding alongside that
+    // slowed it by about as much as it saved.
+    px::TextureCache::prefetchAtStart(kTitlePictures);
     setWindowIcon(window, options.hostDir);
     std::string error;
     auto context = px::SdlGlContext::create(window, &error);
