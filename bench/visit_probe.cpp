@@ -47,6 +47,15 @@ double wallSeconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+// The process's resident memory now, in kB (0 when it cannot be read).
+long residentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string l;
+    while (std::getline(status, l))
+        if (l.rfind("VmRSS:", 0) == 0) return std::atol(l.c_str() + 6);
+    return 0;
+}
+
 // Passes every call on and times the span between consecutive frame ends.
 class TimingRenderer : public px::Renderer {
   public:
@@ -70,12 +79,14 @@ class TimingRenderer : public px::Renderer {
             }
             worstWall_ = std::max(worstWall_, wall - lastWall_);
         }
-        if (verbose_ && frames_ % 60 == 0) {
-            std::ifstream status("/proc/self/status");
-            std::string l;
-            while (std::getline(status, l))
-                if (l.rfind("VmRSS", 0) == 0)
-                    std::fprintf(stderr, "frame %d: %s\n", frames_, l.c_str());
+        if (verbose_) {
+            // Resident memory every 60 frames, and at any frame where it moved by 4 MB or
+            // more since the last line, so that the frame where it climbs shows.
+            long kb = residentKb();
+            if (frames_ % 60 == 0 || std::labs(kb - printedKb_) >= 4096) {
+                std::fprintf(stderr, "frame %d: VmRSS: %ld kB\n", frames_, kb);
+                printedKb_ = kb;
+            }
         }
         lastCpu_ = cpu;
         lastWall_ = wall;
@@ -90,6 +101,7 @@ class TimingRenderer : public px::Renderer {
     px::Renderer& inner_;
     bool finish_ = false, verbose_ = false;
     int frames_ = 0, worstFrame_ = 0;
+    long printedKb_ = 0;
     double lastCpu_ = 0, lastWall_ = 0, worstCpu_ = 0, worstWall_ = 0;
 };
 
@@ -200,6 +212,12 @@ int main(int argc, char** argv) {
             }
             std::fprintf(stderr, "textures: %zu, %.1f MB as RGBA, %.1f MB of pixels held\n",
                          cache.textureCount(), gpu, held);
+            // The heap at the end: what is in use, what is free but kept, and what lives in
+            // its own mappings (a large free figure means memory the game no longer uses).
+            struct mallinfo2 heap = mallinfo2();
+            std::fprintf(stderr, "heap: %.1f MB in use, %.1f MB free, %.1f MB mapped\n",
+                         double(heap.uordblks) / (1 << 20), double(heap.fordblks) / (1 << 20),
+                         double(heap.hblkhd) / (1 << 20));
         }
         double wall = wallSeconds() - launched;
         double game = double(timing.frames() - framesAtLaunch) / 60.0;
