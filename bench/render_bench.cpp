@@ -444,7 +444,7 @@ void DrawPass(benchmark::State& state) {
         double rad = double(s.rotation) * M_PI / 180.0;
         turns.push_back({float(std::cos(rad)) * s.scale, float(std::sin(rad)) * s.scale});
     }
-    double engineTotal = 0, bareTotal = 0, cachedTotal = 0;
+    double engineTotal = 0, bareTotal = 0, cachedTotal = 0, moveTotal = 0;
     std::vector<double> ratios;
     int frame = 0;
     for (auto _ : state) {
@@ -453,12 +453,14 @@ void DrawPass(benchmark::State& state) {
         double t0 = threadCpu();
         for (size_t i = 0; i < sprites.size(); ++i)
             sprites[i]->setPosition(plans[i].x + dx, plans[i].y + dy);
+        moveTotal += threadCpu() - t0;  // the game's part: moving the nodes
         w.target->bind();
         w.renderer->beginFrame(px::fixedHeightFrame(kWidth, kHeight));
         scene->visit(*w.renderer, px::Affine::identity(), 255);
         double t1 = threadCpu();
         w.renderer->endFrame();
         w.target->unbind();
+        glFinish();  // the floors below run, like the pass, with the rasteriser at rest
         double t2 = threadCpu();
         for (size_t i = 0; i < plans.size(); ++i) {
             const SpritePlan& s = plans[i];
@@ -519,6 +521,7 @@ void DrawPass(benchmark::State& state) {
     double n = double(ratios.size());
     state.counters["engine_ms"] = engineTotal / n * 1e3;
     state.counters["bare_ms"] = bareTotal / n * 1e3;
+    state.counters["move_ms"] = moveTotal / n * 1e3;
     state.counters["bare_turns_once_ms"] = cachedTotal / n * 1e3;
     state.counters["ratio"] = ratios[ratios.size() / 2];
     state.counters["draw_calls"] = w.renderer->drawCallsLastFrame();

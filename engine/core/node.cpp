@@ -27,6 +27,27 @@ RefPtr<Node> Node::create() {
 
 Node::Node() = default;
 
+Node::Extras& Node::extras() {
+    if (!extras_) extras_ = std::make_unique<Extras>();
+    return *extras_;
+}
+
+std::vector<std::unique_ptr<Node::Scheduled>>& Node::scheduleList() {
+    // Nothing is ever added to this one: schedule() adds through extras().
+    static std::vector<std::unique_ptr<Scheduled>> none;
+    return extras_ ? extras_->schedules : none;
+}
+
+const std::string& Node::getName() const {
+    static const std::string none;
+    return extras_ ? extras_->name : none;
+}
+
+void Node::setName(std::string n) {
+    if (n.empty() && !extras_) return;
+    extras().name = std::move(n);
+}
+
 Node::~Node() {
     if (deferred_) WalkScope::forget(this);
     for (auto& a : actions_)
@@ -179,8 +200,7 @@ void Node::setRotation(float deg) {
 
 // --- geometry -------------------------------------------------------------------------------
 
-Affine Node::nodeToParentTransform() const {
-    if (!transformDirty_) return transform_;
+const Affine& Node::updateTransform() const {
     Affine& t = transform_;
     if (linearDirty_) {
         double rad = double(rotation_) * M_PI / 180.0;
@@ -258,7 +278,7 @@ void Node::deferChanges() {
 void Node::applyDeferred() {
     deferred_ = false;
     for (auto& a : actions_) a->setJoining(false);
-    for (auto& sc : schedules_) sc->joining = false;
+    for (auto& sc : scheduleList()) sc->joining = false;
     // Erasing may free closures that hold the last reference to other nodes, or to this one:
     // the dead entries are moved out and destroyed last, when nothing here is touched again.
     // (No hold on this node: it may be called from a constructor, before any reference.)
@@ -270,10 +290,11 @@ void Node::applyDeferred() {
             if (!a->isStopped()) actions_.push_back(std::move(a));
     }
     std::vector<std::unique_ptr<Scheduled>> gone;
-    if (std::any_of(schedules_.begin(), schedules_.end(), [](auto& sc) { return sc->removed; })) {
-        gone.swap(schedules_);
+    auto& schedules = scheduleList();
+    if (std::any_of(schedules.begin(), schedules.end(), [](auto& sc) { return sc->removed; })) {
+        gone.swap(schedules);
         for (auto& sc : gone)
-            if (!sc->removed) schedules_.push_back(std::move(sc));
+            if (!sc->removed) schedules.push_back(std::move(sc));
     }
 }
 
@@ -383,7 +404,7 @@ void Node::schedule(ScheduleFn fn, const std::string& key, float interval, unsig
         s->joining = true;
         deferChanges();
     }
-    schedules_.push_back(std::move(s));
+    extras().schedules.push_back(std::move(s));
 }
 
 void Node::scheduleOnce(ScheduleFn fn, float delay, const std::string& key) {
@@ -391,7 +412,7 @@ void Node::scheduleOnce(ScheduleFn fn, float delay, const std::string& key) {
 }
 
 void Node::unschedule(const std::string& key) {
-    for (auto& s : schedules_)
+    for (auto& s : scheduleList())
         if (s->key == key) s->removed = true;
     if (WalkScope::active())
         deferChanges();
@@ -400,7 +421,7 @@ void Node::unschedule(const std::string& key) {
 }
 
 void Node::unscheduleAll() {
-    for (auto& s : schedules_) s->removed = true;
+    for (auto& s : scheduleList()) s->removed = true;
     if (WalkScope::active())
         deferChanges();
     else
@@ -408,17 +429,18 @@ void Node::unscheduleAll() {
 }
 
 bool Node::isScheduled(const std::string& key) const {
-    for (auto& s : schedules_)
+    if (!extras_) return false;
+    for (auto& s : extras_->schedules)
         if (!s->removed && s->key == key) return true;
     return false;
 }
 
 void Node::updateSchedules(float dt) {
-    if (paused_ || !running_ || schedules_.empty()) return;
+    if (paused_ || !running_ || scheduleList().empty()) return;
     RefPtr<Node> self(this);
     WalkScope walk;
-    for (size_t i = 0; i < schedules_.size() && running_; ++i) {
-        Scheduled* s = schedules_[i].get();
+    for (size_t i = 0; i < scheduleList().size() && running_; ++i) {
+        Scheduled* s = scheduleList()[i].get();
         if (s->removed || s->joining) continue;
         s->elapsed += dt;
         auto fire = [&](float arg) {
@@ -457,14 +479,23 @@ void Node::updateSchedules(float dt) {
 // --- input ----------------------------------------------------------------------------------
 
 void Node::addTouchListener(TouchListenerPtr l) {
-    if (l) touchListeners_.push_back(std::move(l));
+    if (l) extras().touchListeners.push_back(std::move(l));
 }
 void Node::addKeyListener(KeyListenerPtr l) {
-    if (l) keyListeners_.push_back(std::move(l));
+    if (l) extras().keyListeners.push_back(std::move(l));
 }
 void Node::removeAllListeners() {
-    touchListeners_.clear();
-    keyListeners_.clear();
+    if (!extras_) return;
+    extras_->touchListeners.clear();
+    extras_->keyListeners.clear();
+}
+const std::vector<TouchListenerPtr>& Node::touchListeners() const {
+    static const std::vector<TouchListenerPtr> none;
+    return extras_ ? extras_->touchListeners : none;
+}
+const std::vector<KeyListenerPtr>& Node::keyListeners() const {
+    static const std::vector<KeyListenerPtr> none;
+    return extras_ ? extras_->keyListeners : none;
 }
 
 // --- drawing --------------------------------------------------------------------------------
@@ -472,10 +503,10 @@ void Node::removeAllListeners() {
 namespace {
 // Asks for the next sibling's memory while this one draws: in a large flat layer each node is
 // otherwise a run of cache misses (a node and its picture's fields span several lines).
-constexpr size_t kAhead = 4;
+constexpr size_t kAhead = 8;
 inline void prefetchNode(const Node* next) {
     const char* p = reinterpret_cast<const char*>(next);
-    for (int line = 0; line < 6; ++line) __builtin_prefetch(p + line * 64);
+    for (int line = 0; line < 4; ++line) __builtin_prefetch(p + line * 64);
 }
 }  // namespace
 
@@ -483,9 +514,13 @@ void Node::visit(Renderer& r, const Affine& parentWorld, uint8_t parentOpacity) 
     if (!visible_) return;
     Affine world = parentWorld * nodeToParentTransform();
     uint8_t shown = uint8_t((unsigned(opacity_) * parentOpacity + 127) / 255);
+    const size_t n = children_.size();
+    if (n == 0) {  // most nodes: no order to keep
+        draw(r, world, shown);
+        return;
+    }
     uint8_t toChildren = cascadeOpacity_ ? shown : parentOpacity;
     sortChildrenIfNeeded();
-    const size_t n = children_.size();
     const RefPtr<Node>* kids = children_.data();
     size_t i = 0;
     for (; i < n && kids[i]->z_ < 0; ++i) {

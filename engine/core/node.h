@@ -67,8 +67,8 @@ class Node : public Ref {
     // --- properties ---------------------------------------------------------------------
     int getTag() const { return tag_; }
     void setTag(int t) { tag_ = t; }
-    const std::string& getName() const { return name_; }
-    void setName(std::string n) { name_ = std::move(n); }
+    const std::string& getName() const;
+    void setName(std::string n);
     int getLocalZOrder() const { return z_; }
     void setLocalZOrder(int z);
 
@@ -125,7 +125,9 @@ class Node : public Ref {
     // --- geometry -----------------------------------------------------------------------
     // The node's rectangle (0, 0, content size) in its parent's space.
     Rect getBoundingBox() const;
-    Affine nodeToParentTransform() const;
+    Affine nodeToParentTransform() const {
+        return transformDirty_ ? updateTransform() : transform_;
+    }
     Affine nodeToWorldTransform() const;
     Affine worldToNodeTransform() const { return nodeToWorldTransform().inverse(); }
     Vec2 convertToNodeSpace(Vec2 world) const;
@@ -177,8 +179,8 @@ class Node : public Ref {
     void addTouchListener(TouchListenerPtr l);
     void addKeyListener(KeyListenerPtr l);
     void removeAllListeners();
-    const std::vector<TouchListenerPtr>& touchListeners() const { return touchListeners_; }
-    const std::vector<KeyListenerPtr>& keyListeners() const { return keyListeners_; }
+    const std::vector<TouchListenerPtr>& touchListeners() const;
+    const std::vector<KeyListenerPtr>& keyListeners() const;
 
     // --- drawing ------------------------------------------------------------------------
     // Draws this node and its subtree. parentWorld: parent's node-to-world transform;
@@ -202,6 +204,8 @@ class Node : public Ref {
     void setFillsCanvas() { fillsCanvas_ = true; }
     void sortChildrenIfNeeded() const;
     void markTransformDirty() { transformDirty_ = linearDirty_ = true; }
+    // Works out the cached local transform again after a change.
+    const Affine& updateTransform() const;
 
   private:
     struct Scheduled {
@@ -219,6 +223,18 @@ class Node : public Ref {
     void deferChanges();
     // Applies them: joining actions and schedules join, stopped ones leave their lists.
     void applyDeferred();
+
+    // What few nodes have lives apart, made on first use, so that the common node stays small
+    // and the drawing walk reads fewer cache lines per node.
+    struct Extras {
+        std::string name;
+        std::vector<std::unique_ptr<Scheduled>> schedules;
+        std::vector<TouchListenerPtr> touchListeners;
+        std::vector<KeyListenerPtr> keyListeners;
+    };
+    Extras& extras();
+    // The schedules, or an empty list when the node has none (never added to).
+    std::vector<std::unique_ptr<Scheduled>>& scheduleList();
 
     // What the drawing walk reads comes first, together, so that a node costs it few cache
     // lines; the rest follows.
@@ -246,15 +262,13 @@ class Node : public Ref {
     bool running_ = false;
     bool paused_ = false;
     bool fillsCanvas_ = false;
-    uint64_t arrival_ = 0;
-    std::string name_;
-
-    // Both lists only grow during a walk (stopped entries stay until its end).
-    std::vector<RefPtr<Action>> actions_;
-    std::vector<std::unique_ptr<Scheduled>> schedules_;
     bool deferred_ = false;
-    std::vector<TouchListenerPtr> touchListeners_;
-    std::vector<KeyListenerPtr> keyListeners_;
+    uint64_t arrival_ = 0;
+
+    // Both lists (this and the schedules) only grow during a walk (stopped entries stay until
+    // its end).
+    std::vector<RefPtr<Action>> actions_;
+    std::unique_ptr<Extras> extras_;
 };
 
 }  // namespace px

@@ -46,14 +46,51 @@ class Renderer {
     virtual void submit(const Quad& quad) = 0;
     virtual void endFrame() = 0;
     // Room for one quad's four corners (in Quad's corner order), written in place by the
-    // caller and then kept by commitQuad(), so the hot path copies no Quad. nullptr when this
-    // renderer takes such a quad only through submit (the caller submits it then). The room
-    // is valid until the next call on the renderer.
-    virtual QuadVertex* reserveQuad(const Texture* /*texture*/, BlendMode /*blend*/) {
-        return nullptr;
+    // caller and then kept by commitQuad(), so the hot path copies no Quad. While quads share a
+    // texture and a blend mode they go into one open run of room without a virtual call.
+    // nullptr when this renderer takes such a quad only through submit (the caller submits it
+    // then). The room is valid until the next call on the renderer; cull first (cullsQuad),
+    // since a reserved quad is always kept.
+    QuadVertex* reserveQuad(const Texture* texture, BlendMode blend) {
+        if (texture == runTexture_ && blend == runBlend_ && runNext_ != runEnd_) return runNext_;
+        return openRun(texture, blend);
     }
     // Keeps the quad written into the last reserveQuad's room.
-    virtual void commitQuad() {}
+    void commitQuad() { runNext_ += 4; }
+
+    // Whether a quad with these corners lies wholly outside the visible design rectangle of the
+    // frame; such a quad is counted as culled and is not to be drawn. Always false for a
+    // renderer that does not cull.
+    bool cullsQuad(Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3) {
+        if (!culls_) return false;
+        // By value and without short cuts: the compiler keeps the corners in registers and
+        // makes min/max instructions and no branches of them.
+        auto lo = [](float a, float b) { return b < a ? b : a; };
+        auto hi = [](float a, float b) { return a < b ? b : a; };
+        const float minX = lo(lo(p0.x, p1.x), lo(p2.x, p3.x));
+        const float maxX = hi(hi(p0.x, p1.x), hi(p2.x, p3.x));
+        const float minY = lo(lo(p0.y, p1.y), lo(p2.y, p3.y));
+        const float maxY = hi(hi(p0.y, p1.y), hi(p2.y, p3.y));
+        const bool outside =
+            (maxX < cullMinX_) | (minX > cullMaxX_) | (maxY < cullMinY_) | (minY > cullMaxY_);
+        culled_ += outside;
+        return outside;
+    }
+
+  protected:
+    // Opens a run of room for quads of this texture and blend mode and returns its first
+    // quad's room, or nullptr (the quad is then submitted). A renderer that has such room sets
+    // the run's fields; this one has none.
+    virtual QuadVertex* openRun(const Texture* /*texture*/, BlendMode /*blend*/) { return nullptr; }
+    const Texture* runTexture_ = nullptr;
+    BlendMode runBlend_ = BlendMode::Alpha;
+    QuadVertex* runNext_ = nullptr;  // room of the next quad of the run
+    QuadVertex* runEnd_ = nullptr;   // end of the run's room
+
+    // Culling by the visible design rectangle, for renderers that turn it on in beginFrame.
+    bool culls_ = false;
+    float cullMinX_ = 0, cullMinY_ = 0, cullMaxX_ = 0, cullMaxY_ = 0;
+    int culled_ = 0;  // quads culled since the renderer last reset the count
 };
 
 // Draws nothing; counts what it was given. The renderer of logic tests.

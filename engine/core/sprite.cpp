@@ -89,6 +89,7 @@ RefPtr<Sprite> Sprite::createSolid(Size size, Color3B color) {
 }
 
 void Sprite::setTexture(Texture* texture) {
+    uvForWidth_ = -1;
     texture_ = texture;
     frame_.reset();
     trimOffset_ = {};
@@ -104,6 +105,7 @@ void Sprite::setTexture(Texture* texture) {
 }
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
+    uvForWidth_ = -1;
     frame_ = frame;
     if (!frame) {
         setTexture(static_cast<Texture*>(nullptr));
@@ -126,31 +128,51 @@ RefPtr<SpriteFrame> Sprite::getDisplayFrame() const {
 
 void Sprite::setTextureRect(const Rect& rect) {
     frame_.reset();
+    uvForWidth_ = -1;
     rect_ = rect;
     trimOffset_ = {};
     drawnSize_ = rect.size;
     setContentSize(rect.size);
 }
 
+void Sprite::updateUv(int tw, int th) {
+    u0_ = 0, u1_ = 1, v0_ = 0, v1_ = 1;
+    if (tw > 0) {
+        const float iw = 1.0f / float(tw);
+        u0_ = rect_.origin.x * iw;
+        u1_ = (rect_.origin.x + rect_.size.width) * iw;
+    }
+    if (th > 0) {
+        const float ih = 1.0f / float(th);
+        v0_ = rect_.origin.y * ih;
+        v1_ = (rect_.origin.y + rect_.size.height) * ih;
+    }
+    if (flipX_) std::swap(u0_, u1_);
+    if (flipY_) std::swap(v0_, v1_);
+    uvForWidth_ = tw;
+    uvForHeight_ = th;
+}
+
 void Sprite::draw(Renderer& r, const Affine& world, uint8_t opacity) {
-    if (opacity == 0 || drawnSize_.width <= 0 || drawnSize_.height <= 0) return;
-    if (!texture_) {
+    const float w = drawnSize_.width, h = drawnSize_.height;
+    if (opacity == 0 || w <= 0 || h <= 0) return;
+    const Texture* tex = texture_.get();
+    if (!tex) {
         solidQuad(r, world * Affine{1, 0, 0, 1, trimOffset_.x, trimOffset_.y}, drawnSize_,
                   getColor(), opacity);
         return;
     }
-    float x0 = trimOffset_.x, y0 = trimOffset_.y;
-    float x1 = x0 + drawnSize_.width, y1 = y0 + drawnSize_.height;
-    const int tw = texture_->width(), th = texture_->height();
-    const float iw = tw > 0 ? 1.0f / float(tw) : 0, ih = th > 0 ? 1.0f / float(th) : 0;
-    float u0 = tw > 0 ? rect_.minX() * iw : 0, u1 = tw > 0 ? rect_.maxX() * iw : 1;
-    float v0 = th > 0 ? rect_.minY() * ih : 0, v1 = th > 0 ? rect_.maxY() * ih : 1;
-    if (flipX_) std::swap(u0, u1);
-    if (flipY_) std::swap(v0, v1);
-    Color3B c = getColor();
-    if (QuadVertex* out = r.reserveQuad(texture_.get(), blend_)) {
-        const Vec2 p0 = world.apply({x0, y0}), p1 = world.apply({x1, y0});
-        const Vec2 p2 = world.apply({x0, y1}), p3 = world.apply({x1, y1});
+    // One corner and the two edges: the other corners are sums, not transforms.
+    const Vec2 p0 = world.apply(trimOffset_);
+    const Vec2 ex{world.a * w, world.b * w}, ey{world.c * h, world.d * h};
+    const Vec2 p1{p0.x + ex.x, p0.y + ex.y}, p2{p0.x + ey.x, p0.y + ey.y};
+    const Vec2 p3{p1.x + ey.x, p1.y + ey.y};
+    if (r.cullsQuad(p0, p1, p2, p3)) return;
+    if (tex->width() != uvForWidth_ || tex->height() != uvForHeight_)
+        updateUv(tex->width(), tex->height());
+    const float u0 = u0_, u1 = u1_, v0 = v0_, v1 = v1_;
+    const Color3B c = getColor();
+    if (QuadVertex* out = r.reserveQuad(tex, blend_)) {
         out[0] = {p0.x, p0.y, u0, v1, c.r, c.g, c.b, opacity};
         out[1] = {p1.x, p1.y, u1, v1, c.r, c.g, c.b, opacity};
         out[2] = {p2.x, p2.y, u0, v0, c.r, c.g, c.b, opacity};
@@ -159,10 +181,10 @@ void Sprite::draw(Renderer& r, const Affine& world, uint8_t opacity) {
         return;
     }
     Quad q;
-    q.pos[0] = world.apply({x0, y0});
-    q.pos[1] = world.apply({x1, y0});
-    q.pos[2] = world.apply({x0, y1});
-    q.pos[3] = world.apply({x1, y1});
+    q.pos[0] = p0;
+    q.pos[1] = p1;
+    q.pos[2] = p2;
+    q.pos[3] = p3;
     // v grows downwards in the texture: the bottom of the quad samples the rectangle's bottom.
     q.uv[0] = {u0, v1};
     q.uv[1] = {u1, v1};

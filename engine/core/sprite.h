@@ -56,20 +56,33 @@ class Sprite : public Node {
     // the content size becomes the rectangle's size.
     void setTextureRect(const Rect& rect);
     const Rect& getTextureRect() const { return rect_; }
-    void setFlippedX(bool f) { flipX_ = f; }
-    void setFlippedY(bool f) { flipY_ = f; }
+    void setFlippedX(bool f) {
+        flipX_ = f;
+        uvForWidth_ = -1;
+    }
+    void setFlippedY(bool f) {
+        flipY_ = f;
+        uvForWidth_ = -1;
+    }
     void setBlendMode(BlendMode b) { blend_ = b; }
 
     void draw(Renderer& r, const Affine& world, uint8_t opacity) override;
 
   private:
-    // What draw() reads first, together.
+    // Works out the texture coordinates of rect_ (flips applied) for a texture of this size.
+    void updateUv(int textureWidth, int textureHeight);
+
+    // What draw() reads, together.
     Size drawnSize_;
     Vec2 trimOffset_;  // bottom-left of the drawn rectangle inside the content, y up
-    Rect rect_;        // texture pixels
     RefPtr<Texture> texture_;
+    // rect_'s texture coordinates, kept while the texture's size is uvForWidth_ x uvForHeight_
+    // (-1: to be worked out again, after any change of texture, rectangle or flip).
+    float u0_ = 0, u1_ = 1, v0_ = 0, v1_ = 1;
+    int uvForWidth_ = -1, uvForHeight_ = -1;
     bool flipX_ = false, flipY_ = false;
     BlendMode blend_ = BlendMode::Alpha;
+    Rect rect_;  // texture pixels
     RefPtr<SpriteFrame> frame_;
 };
 

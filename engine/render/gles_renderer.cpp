@@ -156,7 +156,8 @@ GlesRenderer::~GlesRenderer() {
 }
 
 void GlesRenderer::beginFrame(const FrameSetup& setup) {
-    reservedTexture_ = nullptr;
+    runTexture_ = nullptr;
+    runNext_ = runEnd_ = nullptr;
     quads_ = drawCalls_ = uploads_ = culled_ = 0;
     quadCount_ = 0;
     batches_.clear();
@@ -230,24 +231,12 @@ inline void GlesRenderer::addQuad(const Quad& q, const Texture* t, int tile, con
 }
 
 void GlesRenderer::submit(const Quad& q) {
-    reservedTexture_ = nullptr;
+    closeRun();
     if (!inFrame_) return;
     const Texture* t = q.texture ? q.texture : white_.get();
     if (t->width() <= 0 || t->height() <= 0) return;  // nothing to show
-    if (culls_) {
-        // A quad wholly outside the visible design rectangle costs no vertices and no draw.
-        float minX = q.pos[0].x, maxX = minX, minY = q.pos[0].y, maxY = minY;
-        for (int i = 1; i < 4; ++i) {
-            minX = std::min(minX, q.pos[i].x);
-            maxX = std::max(maxX, q.pos[i].x);
-            minY = std::min(minY, q.pos[i].y);
-            maxY = std::max(maxY, q.pos[i].y);
-        }
-        if (maxX < cullMinX_ || minX > cullMaxX_ || maxY < cullMinY_ || minY > cullMaxY_) {
-            ++culled_;
-            return;
-        }
-    }
+    // A quad wholly outside the visible design rectangle costs no vertices and no draw.
+    if (cullsQuad(q.pos[0], q.pos[1], q.pos[2], q.pos[3])) return;
     if (t->width() > maxTextureSize_ || t->height() > maxTextureSize_) {
         submitTiled(q, t);
         return;
@@ -255,44 +244,31 @@ void GlesRenderer::submit(const Quad& q) {
     addQuad(q, t, -1, q.uv);
 }
 
-QuadVertex* GlesRenderer::reserveQuad(const Texture* texture, BlendMode blend) {
-    if (!inFrame_) return nullptr;
-    const Texture* t = texture ? texture : white_.get();
-    if (t->width() <= 0 || t->height() <= 0 || t->width() > maxTextureSize_ ||
+QuadVertex* GlesRenderer::openRun(const Texture* t, BlendMode blend) {
+    closeRun();
+    if (!inFrame_ || !t || t->width() <= 0 || t->height() <= 0 || t->width() > maxTextureSize_ ||
         t->height() > maxTextureSize_)
         return nullptr;
     if (quadCount_ == kMaxQuadsPerFlush) flush();
-    reservedTexture_ = t;
-    reservedBlend_ = blend;
-    return &vertices_[size_t(quadCount_) * 4];
+    if (batches_.empty() || batches_.back().texture != t || batches_.back().tile != -1 ||
+        batches_.back().blend != blend) {
+        batches_.push_back({t, -1, blend, quadCount_, 0});
+    }
+    runTexture_ = t;
+    runBlend_ = blend;
+    runNext_ = &vertices_[size_t(quadCount_) * 4];
+    runEnd_ = vertices_.data() + size_t(kMaxQuadsPerFlush) * 4;
+    return runNext_;
 }
 
-void GlesRenderer::commitQuad() {
-    if (!inFrame_ || !reservedTexture_) return;
-    const Texture* t = reservedTexture_;
-    reservedTexture_ = nullptr;
-    const Vertex* v = &vertices_[size_t(quadCount_) * 4];
-    if (culls_) {
-        // As in submit: a quad wholly outside the visible design rectangle is not kept.
-        float minX = v[0].x, maxX = minX, minY = v[0].y, maxY = minY;
-        for (int i = 1; i < 4; ++i) {
-            minX = std::min(minX, v[i].x);
-            maxX = std::max(maxX, v[i].x);
-            minY = std::min(minY, v[i].y);
-            maxY = std::max(maxY, v[i].y);
-        }
-        if (maxX < cullMinX_ || minX > cullMaxX_ || maxY < cullMinY_ || minY > cullMaxY_) {
-            ++culled_;
-            return;
-        }
-    }
-    if (batches_.empty() || batches_.back().texture != t || batches_.back().tile != -1 ||
-        batches_.back().blend != reservedBlend_) {
-        batches_.push_back({t, -1, reservedBlend_, quadCount_, 0});
-    }
-    ++batches_.back().quadCount;
-    ++quadCount_;
-    ++quads_;
+void GlesRenderer::closeRun() {
+    if (!runTexture_) return;
+    const int n = int((runNext_ - &vertices_[size_t(quadCount_) * 4]) / 4);
+    batches_.back().quadCount += n;
+    quadCount_ += n;
+    quads_ += n;
+    runTexture_ = nullptr;
+    runNext_ = runEnd_ = nullptr;
 }
 
 void GlesRenderer::submitTiled(const Quad& q, const Texture* t) {
@@ -353,7 +329,7 @@ void GlesRenderer::setMaxTextureSize(int side) {
 }
 
 void GlesRenderer::endFrame() {
-    reservedTexture_ = nullptr;
+    closeRun();
     if (inFrame_) flush();
     inFrame_ = false;
     drawCallsLast_ = drawCalls_;
@@ -363,12 +339,14 @@ void GlesRenderer::endFrame() {
 }
 
 void GlesRenderer::flush() {
+    closeRun();
     if (quadCount_ == 0) return;
     // One upload per flush into a freshly specified store, so the driver never waits for
     // draws still reading the previous contents.
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(quadCount_) * 4 * sizeof(Vertex)),
                  vertices_.data(), GL_STREAM_DRAW);
     for (const Batch& b : batches_) {
+        if (b.quadCount == 0) continue;
         GLuint name = textureName(b.texture, b.tile);
         if (name != boundTexture_) {
             glBindTexture(GL_TEXTURE_2D, name);

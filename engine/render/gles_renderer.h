@@ -35,10 +35,6 @@ class GlesRenderer : public Renderer {
     void beginFrame(const FrameSetup& setup) override;
     void submit(const Quad& quad) override;
     void endFrame() override;
-    // Pictures within the largest texture side are written in place; larger ones (tiles) and
-    // empty ones go through submit.
-    QuadVertex* reserveQuad(const Texture* texture, BlendMode blend) override;
-    void commitQuad() override;
 
     // Figures of the last completed frame.
     int drawCallsLastFrame() const { return drawCallsLast_; }
@@ -78,6 +74,11 @@ class GlesRenderer : public Renderer {
     // A quad of a picture larger than maxTextureSize(): one quad per tile it covers.
     void submitTiled(const Quad& quad, const Texture* texture);
     void applyBlend(BlendMode mode);
+    // Pictures within the largest texture side are written in place; larger ones (tiles) and
+    // empty ones go through submit.
+    QuadVertex* openRun(const Texture* texture, BlendMode blend) override;
+    // Counts the quads written into the open run as kept, and closes it.
+    void closeRun();
 
     bool ok_ = false;
     std::string error_;
@@ -95,13 +96,8 @@ class GlesRenderer : public Renderer {
     bool blendKnown_ = false;
     BlendMode currentBlend_ = BlendMode::Alpha;
     unsigned boundTexture_ = 0;
-    const Texture* reservedTexture_ = nullptr;  // of the quad reserveQuad made room for
-    BlendMode reservedBlend_ = BlendMode::Alpha;
 
-    bool culls_ = false;
-    float cullMinX_ = 0, cullMinY_ = 0, cullMaxX_ = 0, cullMaxY_ = 0;
-
-    int drawCalls_ = 0, uploads_ = 0, quads_ = 0, culled_ = 0;
+    int drawCalls_ = 0, uploads_ = 0, quads_ = 0;
     int drawCallsLast_ = 0, uploadsLast_ = 0, quadsLast_ = 0, culledLast_ = 0;
 };
 

@@ -2,7 +2,9 @@
 // out, and decoded copies of file pictures freed once the GPU has them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/sprite.h"
@@ -162,6 +164,82 @@ TEST_F(LargeAndOffscreenTest, SpritesWrittenInPlaceDrawAsTheirSubmittedQuads) {
         EXPECT_EQ(inPlace.countOther({0, 0, 0, 255}) > 0, c.drawn > 0);
     }
     renderer->setMaxTextureSize(0);
+}
+
+TEST_F(LargeAndOffscreenTest, RunsOfSpritesAcrossTexturesBlendsAndFlushesDrawAsSubmitted) {
+    // Sprites keep writing into one open run while texture and blend stay the same; a change of
+    // either, a quad that must be submitted (a solid sprite, a tiled picture) or a full vertex
+    // buffer closes it. More quads than one draw call holds, in every such order, must give the
+    // pixels, quads and draw calls of the same sprites handed over as Quads.
+    RefPtr<Texture> a = gradient(40, 30), b = gradient(24, 24);
+    FrameSetup s = pixelFrame(200, 160);
+    RefPtr<Node> root = Node::create();
+    const int n = GlesRenderer::kMaxQuadsPerFlush + 4000;
+    for (int i = 0; i < n; ++i) {
+        RefPtr<Sprite> sp;
+        if (i % 997 == 0) {
+            sp = Sprite::createSolid({6, 6}, {0, 200, 90});
+        } else {
+            sp = Sprite::createWithTexture((i / 3) % 2 ? b.get() : a.get());
+            if ((i / 50) % 4 == 1) sp->setBlendMode(BlendMode::Additive);
+        }
+        sp->setPosition(float((i * 37) % 230) - 15, float((i * 53) % 190) - 15);
+        sp->setScale(0.3f);
+        sp->setOpacity(uint8_t(40 + i % 200));
+        root->addChild(sp);
+    }
+    auto draw = [&](Renderer& r) { root->visit(r, Affine::identity(), 255); };
+    Frame inPlace = render(s, draw);
+    const int quads = renderer->quadsLastFrame(), calls = renderer->drawCallsLastFrame();
+    const int culled = renderer->culledQuadsLastFrame();
+    SubmitOnly viaQuads(*renderer);
+    Frame submitted = render(s, [&](Renderer&) { draw(viaQuads); });
+    EXPECT_EQ(quads, renderer->quadsLastFrame());
+    EXPECT_EQ(calls, renderer->drawCallsLastFrame());
+    EXPECT_EQ(culled, renderer->culledQuadsLastFrame());
+    EXPECT_GT(quads, GlesRenderer::kMaxQuadsPerFlush);
+    EXPECT_GT(culled, 0);
+    EXPECT_EQ(differences(inPlace, submitted, 0), 0);
+}
+
+TEST_F(LargeAndOffscreenTest, ASpriteChangedAfterDrawingDrawsAsANewOne) {
+    // A sprite keeps its texture coordinates between frames; every change that moves them must
+    // be seen: a flip, another rectangle, another texture, the texture's pixels resized.
+    RefPtr<Texture> other = gradient(30, 40);
+    FrameSetup s = pixelFrame(120, 100);
+    struct Case {
+        const char* name;
+        std::function<void(Sprite&)> change;
+    } cases[] = {
+        {"flipped", [](Sprite& sp) { sp.setFlippedX(true); }},
+        {"flipped vertically", [](Sprite& sp) { sp.setFlippedY(true); }},
+        {"rectangle", [](Sprite& sp) { sp.setTextureRect(Rect(8, 4, 40, 30)); }},
+        {"texture", [&](Sprite& sp) { sp.setTexture(other.get()); }},
+        {"resized pixels",
+         [&](Sprite& sp) {
+             const RefPtr<Texture> big = gradient(128, 96);
+             sp.getTexture()->update(128, 96, big->pixels());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefPtr<Texture> own = gradient(64, 48);
+        RefPtr<Sprite> used = Sprite::createWithTexture(own.get());
+        used->setTextureRect(Rect(0, 0, 64, 48));
+        used->setPosition(60, 50);
+        render(s, [&](Renderer& r) { used->visit(r, Affine::identity(), 255); });
+        c.change(*used);
+        Frame changed = render(s, [&](Renderer& r) { used->visit(r, Affine::identity(), 255); });
+        // The same state built afresh.
+        RefPtr<Sprite> fresh = Sprite::createWithTexture(used->getTexture());
+        fresh->setTextureRect(used->getTextureRect());
+        fresh->setFlippedX(std::string(c.name) == "flipped");
+        fresh->setFlippedY(std::string(c.name) == "flipped vertically");
+        fresh->setPosition(60, 50);
+        Frame expected = render(s, [&](Renderer& r) { fresh->visit(r, Affine::identity(), 255); });
+        EXPECT_EQ(differences(changed, expected, 0), 0);
+        EXPECT_GT(changed.countOther({0, 0, 0, 255}), 100);
+    }
 }
 
 // Pixels of a picture file, made on demand as a decoder would.
