@@ -130,7 +130,9 @@ for want in 1 0 1; do
 done
 running || fail "the keys ended the program"
 grep -q '"name":"SecondScene"\|exit dialog' "$work/window.log" && fail "M or F11 reached the game"
-xdotool key --window "$window" alt+F4
+# The game may end on the key press and take its window with it before xdotool has sent the
+# releases, which xdotool reports as an X error: whether it ended is what ends() checks.
+xdotool key --window "$window" alt+F4 2>/dev/null || true
 ends "Alt+F4"
 
 # --- The kiosk: full screen, and every way out asks the question.
@@ -178,6 +180,6 @@ sleep 0.7
 running || fail "Yes left the kiosk without the question"
 [ "$(question)" = 3 ] || fail "Yes did not ask the question"
 xdotool type --window "$window" "$(answer)"
-xdotool key --window "$window" Return
+xdotool key --window "$window" Return 2>/dev/null || true  # may end the game mid-keystroke
 ends "the right answer"
 echo "1 passed, 0 failed"
