@@ -8,17 +8,14 @@
 //   node browser_test.js SITE_DIR [--shots DIR] [--measure]
 // Exit code 0 when every check passes; each failed check prints one line.
 "use strict";
-const { spawn } = require("child_process");
 const path = require("path");
 const fs = require("fs");
-const puppeteer = require("puppeteer-core");
-const { PageVisit, VisitFailed, findOne, freePort, serverUp } = require("./visit.js");
+const { PageVisit, VisitFailed, findOne, openSite } = require("./visit.js");
 
 const args = process.argv.slice(2);
 const site = path.resolve(args[0]);
 const shots = args.includes("--shots") ? args[args.indexOf("--shots") + 1] : null;
 const measure = args.includes("--measure");
-const serveScript = path.join(__dirname, "..", "..", "hosts", "web", "serve.py");
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -102,16 +99,7 @@ const report = (where, f) => console.log(`figure: ${where}: ${f.frames} frames, 
 async function main() {
   const failures = [];
   const check = (ok, what) => { if (!ok) failures.push(what); console.log((ok ? "ok   " : "FAIL ") + what); };
-  const port = await freePort();
-  const server = spawn("python3", [serveScript, site, String(port)], { stdio: "ignore" });
-  const url = `http://127.0.0.1:${port}/`;
-  await serverUp(port);
-  const browser = await puppeteer.launch({
-    executablePath: process.env.PEBBLOX_CHROMIUM || "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-           "--autoplay-policy=no-user-gesture-required", "--window-size=1440,960"],
-  });
+  const { browser, url, close } = await openSite(site);
   const errors = [], mediaWarnings = [];
   try {
     const page = await browser.newPage();
@@ -285,8 +273,7 @@ async function main() {
       (mediaWarnings.length ? ": " + mediaWarnings.join(" | ") : ""));
     check(errors.length === 0, "no error reaches the console" + (errors.length ? ": " + errors.join(" | ") : ""));
   } finally {
-    await browser.close();
-    server.kill();
+    await close();
   }
   process.exit(failures.length ? 1 : 0);
 }

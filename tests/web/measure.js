@@ -4,13 +4,10 @@
 // with the files cached; and the game's own CPU per frame on the title and on town map 1.
 //   node measure.js SITE_DIR
 "use strict";
-const { spawn } = require("child_process");
 const path = require("path");
-const puppeteer = require("puppeteer-core");
-const { PageVisit, freePort, serverUp } = require("./visit.js");
+const { PageVisit, openSite } = require("./visit.js");
 
 const site = path.resolve(process.argv[2]);
-const serveScript = path.join(__dirname, "..", "..", "hosts", "web", "serve.py");
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function waitFor(page, expr, ms) {
@@ -44,19 +41,11 @@ const report = (where, f) => console.log(`figure: page ${where}: ${f.frames} fra
   `one step ${f.step.toFixed(2)} ms, one draw ${f.draw.toFixed(2)} ms`);
 
 async function main() {
-  const port = await freePort();
-  const server = spawn("python3", [serveScript, site, String(port)], { stdio: "ignore" });
-  await serverUp(port);
-  const browser = await puppeteer.launch({
-    executablePath: process.env.PEBBLOX_CHROMIUM || "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-           "--autoplay-policy=no-user-gesture-required", "--window-size=1440,960"],
-  });
+  const { browser, url, close } = await openSite(site);
   try {
     const page = await browser.newPage();
     await page.setViewport({ width: 1440, height: 960, hasTouch: true });
-    await page.goto(`http://127.0.0.1:${port}/`);
+    await page.goto(url);
     await waitFor(page, titleRuns, 90000);
     const files = await page.evaluate(() => performance.getEntriesByType("resource")
       .concat(performance.getEntriesByType("navigation"))
@@ -87,8 +76,7 @@ async function main() {
     }
     console.log(`figure: first frame after a reload, files cached: ${firsts.map((v) => v.toFixed(0)).join(", ")} ms`);
   } finally {
-    await browser.close();
-    server.kill();
+    await close();
   }
 }
 

@@ -294,7 +294,6 @@ class PageVisit {
   }
 }
 
-// Resolves once the server answers on the port (python3 may take a while to start).
 // A port nobody listens on, for the page's server.
 function freePort() {
   return new Promise((resolve) => {
@@ -302,6 +301,7 @@ function freePort() {
     s.listen(0, "127.0.0.1", () => { const p = s.address().port; s.close(() => resolve(p)); });
   });
 }
+// Resolves once the server answers on the port (python3 may take a while to start).
 async function serverUp(port) {
   for (let i = 0; i < 300; ++i) {
     const ok = await new Promise((resolve) => {
@@ -313,4 +313,26 @@ async function serverUp(port) {
   }
   throw new Error("the page's server did not start on port " + port);
 }
-module.exports = { PageVisit, VisitFailed, findAll, findOne, freePort, serverUp };
+// Serves a site directory with hosts/web/serve.py and starts headless Chromium (software GL,
+// sound allowed without a gesture) on a 1440 x 960 window. close() ends both.
+async function openSite(site) {
+  const puppeteer = require("puppeteer-core");
+  const { spawn } = require("child_process");
+  const serveScript = path.join(__dirname, "..", "..", "hosts", "web", "serve.py");
+  const port = await freePort();
+  const server = spawn("python3", [serveScript, site, String(port)], { stdio: "ignore" });
+  await serverUp(port);
+  const browser = await puppeteer.launch({
+    executablePath: process.env.PEBBLOX_CHROMIUM || "/usr/bin/chromium",
+    headless: true,
+    args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+           "--autoplay-policy=no-user-gesture-required", "--window-size=1440,960"],
+  });
+  const close = async () => {
+    await browser.close();
+    server.kill();
+  };
+  return { port, url: `http://127.0.0.1:${port}/`, browser, close };
+}
+
+module.exports = { PageVisit, VisitFailed, findAll, findOne, freePort, serverUp, openSite };
