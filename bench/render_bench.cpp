@@ -461,53 +461,43 @@ void DrawPass(benchmark::State& state) {
         w.renderer->endFrame();
         w.target->unbind();
         glFinish();  // the floors below run, like the pass, with the rasteriser at rest
+        // The floors: every sprite's moved quad from its plan; turnOf(i) gives its turn
+        // (cosine and sine, times the scale).
+        auto bareQuads = [&](auto turnOf) {
+            for (size_t i = 0; i < plans.size(); ++i) {
+                const SpritePlan& s = plans[i];
+                const px::Texture* t = textureOf(w, s);
+                const Turn turn = turnOf(i);
+                const float cs = turn.cs, sn = turn.sn;
+                float hw = s.rect.size.width / 2, hh = s.rect.size.height / 2;
+                float x = s.x + dx, y = s.y + dy;
+                float u0 = s.rect.minX() / float(t->width());
+                float u1 = s.rect.maxX() / float(t->width());
+                float v0 = s.rect.minY() / float(t->height());
+                float v1 = s.rect.maxY() / float(t->height());
+                const float lx[4] = {-hw, hw, -hw, hw}, ly[4] = {-hh, -hh, hh, hh};
+                const float us[4] = {u0, u1, u0, u1}, vs4[4] = {v1, v1, v0, v0};
+                for (int k = 0; k < 4; ++k)
+                    out[i * 4 + size_t(k)] = {x + cs * lx[k] + sn * ly[k],
+                                              y - sn * lx[k] + cs * ly[k],
+                                              us[k],
+                                              vs4[k],
+                                              255,
+                                              255,
+                                              255,
+                                              255};
+            }
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+        };
         double t2 = threadCpu();
-        for (size_t i = 0; i < plans.size(); ++i) {
+        bareQuads([&](size_t i) {
             const SpritePlan& s = plans[i];
-            const px::Texture* t = textureOf(w, s);
             double rad = double(s.rotation) * M_PI / 180.0;
-            float cs = float(std::cos(rad)) * s.scale, sn = float(std::sin(rad)) * s.scale;
-            float hw = s.rect.size.width / 2, hh = s.rect.size.height / 2;
-            float x = s.x + dx, y = s.y + dy;
-            float u0 = s.rect.minX() / float(t->width()), u1 = s.rect.maxX() / float(t->width());
-            float v0 = s.rect.minY() / float(t->height()), v1 = s.rect.maxY() / float(t->height());
-            const float lx[4] = {-hw, hw, -hw, hw}, ly[4] = {-hh, -hh, hh, hh};
-            const float us[4] = {u0, u1, u0, u1}, vs4[4] = {v1, v1, v0, v0};
-            for (int k = 0; k < 4; ++k)
-                out[i * 4 + size_t(k)] = {x + cs * lx[k] + sn * ly[k],
-                                          y - sn * lx[k] + cs * ly[k],
-                                          us[k],
-                                          vs4[k],
-                                          255,
-                                          255,
-                                          255,
-                                          255};
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
+            return Turn{float(std::cos(rad)) * s.scale, float(std::sin(rad)) * s.scale};
+        });
         double t3 = threadCpu();
-        for (size_t i = 0; i < plans.size(); ++i) {
-            const SpritePlan& s = plans[i];
-            const px::Texture* t = textureOf(w, s);
-            const float cs = turns[i].cs, sn = turns[i].sn;
-            float hw = s.rect.size.width / 2, hh = s.rect.size.height / 2;
-            float x = s.x + dx, y = s.y + dy;
-            float u0 = s.rect.minX() / float(t->width()), u1 = s.rect.maxX() / float(t->width());
-            float v0 = s.rect.minY() / float(t->height()), v1 = s.rect.maxY() / float(t->height());
-            const float lx[4] = {-hw, hw, -hw, hw}, ly[4] = {-hh, -hh, hh, hh};
-            const float us[4] = {u0, u1, u0, u1}, vs4[4] = {v1, v1, v0, v0};
-            for (int k = 0; k < 4; ++k)
-                out[i * 4 + size_t(k)] = {x + cs * lx[k] + sn * ly[k],
-                                          y - sn * lx[k] + cs * ly[k],
-                                          us[k],
-                                          vs4[k],
-                                          255,
-                                          255,
-                                          255,
-                                          255};
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
+        bareQuads([&](size_t i) { return turns[i]; });
         double t4 = threadCpu();
         engineTotal += t1 - t0;
         bareTotal += t3 - t2;
