@@ -30,9 +30,12 @@ void LoadingLayer::build(SCENE_VALUE t) {
     const char* folder = t == SCENE_MAP1   ? "res/second_scene/image/scene1"
                          : t == SCENE_MAP2 ? "res/second_scene/image/scene2"
                                            : "res/second_scene/image/scene3";
-    prefetched_ = px::services().textures().prefetchFolder(folder);
+    // The map's place animations (subfolders) are shown only when tapped: not ahead.
+    prefetched_ = px::services().textures().prefetchFolder(folder, false);
     for (auto& shared : px::services().textures().prefetchFolder("res/second_scene/image/scene"))
         prefetched_.push_back(std::move(shared));
+    for (const auto& t : prefetched_) waiting_.push_back(t.get());
+    if (!waiting_.empty()) schedule([this](float) { handOverDecoded(); }, "hand_over");
     px::Size visible = px::Director::getInstance()->getVisibleSize();
     auto loading = px::spriteFromFrame(px::services().frames(), "loading0001.png");
     loading->setAnchorPoint({0.5f, 0.5f});
@@ -42,6 +45,25 @@ void LoadingLayer::build(SCENE_VALUE t) {
     runAction(px::Sequence::create(px::DelayTime::create(kWait),
                                    px::CallFunc::create([this] { replace(); }))
                   .get());
+}
+
+void LoadingLayer::handOverDecoded() {
+    px::Director* director = px::Director::getInstance();
+    px::Renderer* renderer = director ? director->getRenderer() : nullptr;
+    if (!renderer) return;
+    // A map's picture is up to 13 MB; one or two a frame keep each frame short.
+    constexpr size_t kBytesPerFrame = size_t(16) << 20;
+    size_t bytes = 0;
+    for (auto it = waiting_.begin(); it != waiting_.end() && bytes < kBytesPerFrame;) {
+        if (!(*it)->pixelsReady()) {
+            ++it;
+            continue;
+        }
+        renderer->prepareTexture(**it);
+        bytes += size_t((*it)->width()) * size_t((*it)->height()) * 4;
+        it = waiting_.erase(it);
+    }
+    if (waiting_.empty()) unschedule("hand_over");
 }
 
 void LoadingLayer::replace() {

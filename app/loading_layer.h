@@ -31,6 +31,9 @@ class LoadingLayer : public px::Layer {
 
   private:
     void build(SCENE_VALUE t);
+    // Hands the pictures decoded since the last frame to the renderer, up to a budget of
+    // bytes per frame, so the map's first frame finds them on the GPU.
+    void handOverDecoded();
 
     SCENE_VALUE target = SCENE_MAP1;
     // The loading atlas; released after prefetched_ (declared later, destroyed first), so the
@@ -38,4 +41,6 @@ class LoadingLayer : public px::Layer {
     px::SceneAssets assets_{this, px::services().frames(), px::services().armatures()};
     // The map's pictures decoding ahead, held until the map has taken them.
     std::vector<px::RefPtr<px::Texture>> prefetched_;
+    // Those of prefetched_ not handed to the renderer yet.
+    std::vector<px::Texture*> waiting_;
 };

@@ -32,6 +32,7 @@
 #include "hosts/desktop/headless.h"
 #include "hosts/desktop/options.h"
 #include "hosts/desktop/session.h"
+#include "hosts/desktop/window.h"
 #include "hosts/runner/script.h"
 
 namespace {
@@ -64,6 +65,7 @@ class TimingRenderer : public px::Renderer {
     }
     void beginFrame(const px::FrameSetup& s) override { inner_.beginFrame(s); }
     void submit(const px::Quad& q) override { inner_.submit(q); }
+    void prepareTexture(const px::Texture& t) override { inner_.prepareTexture(t); }
     void endFrame() override {
         inner_.endFrame();
         // A window's buffer swap waits for the frame; an offscreen target must be told to.
@@ -127,9 +129,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    // As the window does: one malloc arena, so pictures decoded on workers and freed after
-    // their upload are memory the GL driver's texture stores can use again.
-    if (gl) mallopt(M_ARENA_MAX, 1);
+    // Memory as the window sets it up.
+    if (gl) pebblox::setUpAllocatorForDrawing();
     std::string text = pebblox::demoScript();
     if (!scriptFile.empty()) {
         std::ifstream in(scriptFile);

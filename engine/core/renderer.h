@@ -45,6 +45,12 @@ class Renderer {
     // texture and blend mode.
     virtual void submit(const Quad& quad) = 0;
     virtual void endFrame() = 0;
+    // Gives the GPU a texture's pixels ahead of its first draw, as that draw would (whole or in
+    // tiles), and lets a texture that can make its pixels again drop them. A loading screen
+    // hands over pictures decoded ahead of need this way, one frame at a time, so that their
+    // decoded and GPU copies never all live at once and the first frame drawing them uploads
+    // nothing. Renderers that keep no GPU copies do nothing. Called outside a frame.
+    virtual void prepareTexture(const Texture& /*texture*/) {}
     // Room for one quad's four corners (in Quad's corner order), written in place by the
     // caller and then kept by commitQuad(), so the hot path copies no Quad. While quads share a
     // texture and a blend mode they go into one open run of room without a virtual call.

@@ -1,6 +1,8 @@
 #include "engine/core/texture.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 
 namespace px {
 
@@ -30,15 +32,31 @@ Texture::Texture(int width, int height, std::shared_ptr<PixelSource> source, std
 
 void Texture::producePixels() const {
     bool failed = false;
-    rgba_ = source_->produce(failed);
-    rgba_.resize(size_t(width_ > 0 ? width_ : 0) * size_t(height_ > 0 ? height_ : 0) * 4);
+    made_ = source_->produce(failed);
+    const size_t want = size_t(width_ > 0 ? width_ : 0) * size_t(height_ > 0 ? height_ : 0) * 4;
+    if (made_.size() != want) {
+        // A source that broke its promise: the pixels it made, cut or padded with zeros.
+        PixelBuffer fixed(want);
+        const size_t keep = std::min(want, made_.size());
+        if (keep) std::memcpy(fixed.data(), made_.data(), keep);
+        if (want > keep) std::memset(fixed.data() + keep, 0, want - keep);
+        made_ = std::move(fixed);
+    }
     if (failed) placeholder_ = true;
     pixelsHeld_ = true;
+}
+
+const std::vector<uint8_t>& Texture::pixels() const {
+    if (!pixelsHeld_) producePixels();
+    if (source_ && rgba_.size() != made_.size())
+        rgba_.assign(made_.data(), made_.data() + made_.size());
+    return rgba_;
 }
 
 bool Texture::releasePixels() {
     if (!source_ || !pixelsHeld_) return false;
     std::vector<uint8_t>().swap(rgba_);
+    made_ = PixelBuffer();
     pixelsHeld_ = false;
     return true;
 }
@@ -60,6 +78,7 @@ void Texture::update(int width, int height, std::vector<uint8_t> rgba) {
     rgba_ = std::move(rgba);
     rgba_.resize(size_t(width_) * size_t(height_) * 4);
     source_.reset();  // these pixels replace whatever the source would make
+    made_ = PixelBuffer();
     pixelsHeld_ = true;
     ++version_;
 }

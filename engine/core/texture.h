@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/geometry.h"
+#include "engine/core/pixel_buffer.h"
 #include "engine/core/ref.h"
 
 namespace px {
@@ -24,7 +25,10 @@ class PixelSource {
     virtual ~PixelSource() = default;
     // Exactly width * height * 4 bytes; `failed` is set when the picture could not be decoded
     // (the pixels are then a stand-in and the source has logged why).
-    virtual std::vector<uint8_t> produce(bool& failed) = 0;
+    virtual PixelBuffer produce(bool& failed) = 0;
+    // True when produce() would hand over pixels made already (decoded ahead of need), without
+    // decoding on the calling thread.
+    virtual bool ready() const { return false; }
 };
 
 // RGBA8 pixels, rows top to bottom, premultiplied alpha is NOT applied.
@@ -42,14 +46,24 @@ class Texture : public Ref {
     Size size() const { return {float(width_), float(height_)}; }
     // The file (relative to the asset root) this texture was loaded from, or a descriptive name.
     const std::string& name() const { return name_; }
-    // Makes the pixels first if they come from a source and are not in memory (this may
-    // decode a picture).
-    const std::vector<uint8_t>& pixels() const {
+    // The pixels, width * height * 4 bytes, made first if they come from a source and are not
+    // in memory (this may decode a picture). What renderers upload from: no copy is made.
+    struct View {
+        const uint8_t* data;
+        size_t size;
+    };
+    View pixelData() const {
         if (!pixelsHeld_) producePixels();
-        return rgba_;
+        if (source_) return {made_.data(), made_.size()};
+        return {rgba_.data(), rgba_.size()};
     }
+    // The same as a vector. A texture made from a source copies its pixels into one the first
+    // time (for readers such as tests; renderers use pixelData()).
+    const std::vector<uint8_t>& pixels() const;
     // True while the pixels are in memory (a source's texture holds none until asked).
     bool holdsPixels() const { return pixelsHeld_; }
+    // True when pixels() costs no decoding: they are held, or their source has made them.
+    bool pixelsReady() const { return pixelsHeld_ || (source_ && source_->ready()); }
     // Drops the pixels of a texture that can make them again from its source (after the GPU
     // has its copy); the version stays, so nothing is uploaded again. False when kept.
     bool releasePixels();
@@ -70,6 +84,7 @@ class Texture : public Ref {
 
     int width_, height_;
     mutable std::vector<uint8_t> rgba_;
+    mutable PixelBuffer made_;  // pixels a source made (rgba_ then holds a copy, if asked)
     mutable bool pixelsHeld_ = true;
     std::shared_ptr<PixelSource> source_;
     std::string name_;

@@ -379,6 +379,13 @@ unsigned GlesRenderer::glTextureName(const Texture& texture) {
     return data && data->context == gl::currentContextId() ? data->name : 0;
 }
 
+void GlesRenderer::prepareTexture(const Texture& texture) {
+    if (texture.width() <= 0 || texture.height() <= 0) return;
+    // A picture larger than the GPU takes is drawn in tiles; its first tile stands for all.
+    const bool tiled = texture.width() > maxTextureSize_ || texture.height() > maxTextureSize_;
+    textureName(&texture, tiled ? 0 : -1);
+}
+
 unsigned GlesRenderer::textureName(const Texture* texture, int tile) {
     // The GPU slot is a cache of the pixels, not part of the picture, so a const texture may
     // fill it.
@@ -420,7 +427,7 @@ void GlesRenderer::uploadWhole(const Texture& texture, GlTextureData& data) {
         glBindTexture(GL_TEXTURE_2D, data.name);
         boundTexture_ = data.name;
     }
-    const void* pixels = texture.pixels().data();
+    const void* pixels = texture.pixelData().data;
     if (data.width == texture.width() && data.height == texture.height()) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_RGBA,
                         GL_UNSIGNED_BYTE, pixels);
@@ -439,7 +446,7 @@ void GlesRenderer::uploadTiles(const Texture& texture, GlTextureData& data) {
     for (GLuint t : data.tiles) gl::deleteObject(contextId_, gl::ObjectKind::Texture, t);
     data.tiles.assign(size_t(g.cols) * size_t(g.rows), 0);
     data.tileSide = maxTextureSize_;
-    const std::vector<uint8_t>& pixels = texture.pixels();
+    const uint8_t* pixels = texture.pixelData().data;
     std::vector<uint8_t> part;
     for (int row = 0; row < g.rows; ++row) {
         for (int col = 0; col < g.cols; ++col) {

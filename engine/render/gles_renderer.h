@@ -35,6 +35,7 @@ class GlesRenderer : public Renderer {
     void beginFrame(const FrameSetup& setup) override;
     void submit(const Quad& quad) override;
     void endFrame() override;
+    void prepareTexture(const Texture& texture) override;
 
     // Figures of the last completed frame.
     int drawCallsLastFrame() const { return drawCallsLast_; }

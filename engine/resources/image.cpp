@@ -33,10 +33,21 @@ void onPngError(png_structp png, png_const_charp message) {
 
 void onPngWarning(png_structp, png_const_charp) {}
 
+// Room for the decoded pixels in either kind of store.
+uint8_t* makeRoom(std::vector<uint8_t>& pixels, size_t size) {
+    pixels.resize(size);
+    return pixels.data();
+}
+uint8_t* makeRoom(PixelBuffer& pixels, size_t size) {
+    pixels = PixelBuffer(size);
+    return pixels.data();
+}
+
 // Decodes into `pixels` and `rows`, which live in the caller so that no object with a
 // destructor is created between setjmp and a possible jump.
-bool decodeInto(PngSource& src, std::vector<uint8_t>& pixels, std::vector<png_bytep>& rows,
-                int& width, int& height, bool headerOnly) {
+template <typename Pixels>
+bool decodeInto(PngSource& src, Pixels& pixels, std::vector<png_bytep>& rows, int& width,
+                int& height, bool headerOnly) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, onPngError, onPngWarning);
     if (!png) {
         std::snprintf(src.message, sizeof src.message, "out of memory");
@@ -84,9 +95,9 @@ bool decodeInto(PngSource& src, std::vector<uint8_t>& pixels, std::vector<png_by
         return true;
     }
 
-    pixels.resize(size_t(w) * size_t(h) * 4);
+    uint8_t* first = makeRoom(pixels, size_t(w) * size_t(h) * 4);
     rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y) rows[y] = pixels.data() + size_t(y) * size_t(w) * 4;
+    for (png_uint_32 y = 0; y < h; ++y) rows[y] = first + size_t(y) * size_t(w) * 4;
     png_read_image(png, rows.data());
     // Chunks after the pixels are not needed: a file cut just before its end still shows.
     png_destroy_read_struct(&png, &info, nullptr);
@@ -99,7 +110,8 @@ bool decodeInto(PngSource& src, std::vector<uint8_t>& pixels, std::vector<png_by
 
 namespace {
 
-ImageResult readPng(const uint8_t* data, size_t size, bool headerOnly) {
+template <typename Pixels>
+ImageResult readPng(const uint8_t* data, size_t size, bool headerOnly, Pixels& pixels) {
     ImageResult result;
     if (size == 0) {
         result.error = "empty file";
@@ -110,15 +122,21 @@ ImageResult readPng(const uint8_t* data, size_t size, bool headerOnly) {
         return result;
     }
     PngSource src{data, size, 0, {}};
-    std::vector<uint8_t> pixels;
     std::vector<png_bytep> rows;
     int width = 0, height = 0;
     if (!decodeInto(src, pixels, rows, width, height, headerOnly)) {
+        pixels = Pixels();
         result.error = std::string("bad PNG: ") + src.message;
         return result;
     }
     result.image.width = width;
     result.image.height = height;
+    return result;
+}
+
+ImageResult readPng(const uint8_t* data, size_t size, bool headerOnly) {
+    std::vector<uint8_t> pixels;
+    ImageResult result = readPng(data, size, headerOnly, pixels);
     result.image.rgba = std::move(pixels);
     return result;
 }
@@ -127,6 +145,10 @@ ImageResult readPng(const uint8_t* data, size_t size, bool headerOnly) {
 
 ImageResult decodePng(const uint8_t* data, size_t size) {
     return readPng(data, size, false);
+}
+
+ImageResult decodePng(const uint8_t* data, size_t size, PixelBuffer& pixels) {
+    return readPng(data, size, false, pixels);
 }
 
 ImageResult readPngHeader(const uint8_t* data, size_t size) {

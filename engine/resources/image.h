@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/pixel_buffer.h"
+
 namespace px {
 
 // Pixels as RGBA8, rows top to bottom, alpha not premultiplied.
@@ -28,6 +30,8 @@ constexpr int kMaxImageSide = 16384;
 // Decodes a PNG of any colour type and bit depth (palette, grey, 16-bit, with or without
 // alpha or a transparency chunk, interlaced or not). Never logs.
 ImageResult decodePng(const uint8_t* data, size_t size);
+// The same into a pixel buffer (the image's rgba stays empty); on failure the buffer is empty.
+ImageResult decodePng(const uint8_t* data, size_t size, PixelBuffer& pixels);
 // Reads only what comes before the pixel data: the size and whether the layout is one
 // decodePng takes (the image's rgba stays empty). Cheap: nothing is inflated. Never logs.
 ImageResult readPngHeader(const uint8_t* data, size_t size);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -28,7 +29,7 @@ class PngPixelSource : public PixelSource {
     PngPixelSource(std::vector<uint8_t> bytes, std::string path, int width, int height)
         : bytes_(std::move(bytes)), path_(std::move(path)), width_(width), height_(height) {}
 
-    std::vector<uint8_t> produce(bool& failed) override {
+    PixelBuffer produce(bool& failed) override {
         std::unique_lock lock(mutex_);
         if (state_ == State::Running) done_.wait(lock, [&] { return state_ == State::Done; });
         if (state_ != State::Done) {
@@ -45,6 +46,11 @@ class PngPixelSource : public PixelSource {
             log("picture not decoded: '%s': %s", path_.c_str(), error_.c_str());
         }
         return std::move(result_);
+    }
+
+    bool ready() const override {
+        std::lock_guard lock(mutex_);
+        return state_ == State::Done;
     }
 
     // On a worker: decodes unless the game-loop thread took it meanwhile.
@@ -69,36 +75,35 @@ class PngPixelSource : public PixelSource {
 
     // Called without the lock by the one thread that set Running.
     void decode() {
-        ImageResult r = decodePng(bytes_.data(), bytes_.size());
+        PixelBuffer pixels;
+        ImageResult r = decodePng(bytes_.data(), bytes_.size(), pixels);
+        if (!r.ok()) pixels = checker(width_, height_);
         std::lock_guard lock(mutex_);
         error_ = r.error;
-        if (!r.ok()) {
-            result_ = checker(width_, height_);
-        } else {
-            result_ = std::move(r.image.rgba);
-        }
+        result_ = std::move(pixels);
         state_ = State::Done;
     }
 
     // The placeholder's magenta and white checker at the size the header promised.
-    static std::vector<uint8_t> checker(int width, int height) {
-        std::vector<uint8_t> out(size_t(width) * size_t(height) * 4, 255);
+    static PixelBuffer checker(int width, int height) {
+        PixelBuffer out(size_t(width) * size_t(height) * 4);
+        std::memset(out.data(), 255, out.size());
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 if (((x / 8) + (y / 8)) % 2 == 0)
-                    out[(size_t(y) * size_t(width) + size_t(x)) * 4 + 1] = 0;
+                    out.data()[(size_t(y) * size_t(width) + size_t(x)) * 4 + 1] = 0;
         return out;
     }
 
     const std::vector<uint8_t> bytes_;
     const std::string path_;
     const int width_, height_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable done_;
     State state_ = State::Idle;
     std::string error_;    // why the last decoding failed, or empty
     bool logged_ = false;  // the failure has had its one log line
-    std::vector<uint8_t> result_;
+    PixelBuffer result_;
 };
 
 // Threads that decode pictures ahead of need: one fewer than the cores, between 1 and 3.
@@ -167,11 +172,12 @@ StartPrefetch& startPrefetch() {
 
 // The PNG files under a checked folder, as keys relative to the asset root, in sorted order
 // (the same order every run).
-std::vector<std::string> picturesUnder(const ResolvedPath& where) {
+std::vector<std::string> picturesUnder(const ResolvedPath& where, bool subfolders = true) {
     std::error_code ec;
     std::vector<std::string> files;
     for (auto it = std::filesystem::recursive_directory_iterator(where.full, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!subfolders && it->is_directory(ec)) it.disable_recursion_pending();
         if (!it->is_regular_file(ec) || it->path().extension() != ".png") continue;
         files.push_back(where.relative + "/" +
                         it->path().lexically_relative(where.full).generic_string());
@@ -241,20 +247,29 @@ RefPtr<Texture> TextureCache::load(const std::string& path, std::string& error) 
     return texture;
 }
 
-std::vector<RefPtr<Texture>> TextureCache::prefetchFolder(const std::string& folder) {
+namespace {
+bool decodesAhead() {
     PixelPolicy policy = gPolicy.load();
-    if (policy == PixelPolicy::SizesOnly && gGpuRenderers.load() > 0)
-        policy = PixelPolicy::DecodeAhead;
+    return policy == PixelPolicy::DecodeAhead ||
+           (policy == PixelPolicy::SizesOnly && gGpuRenderers.load() > 0);
+}
+}  // namespace
+
+std::vector<RefPtr<Texture>> TextureCache::prefetchFolder(const std::string& folder,
+                                                          bool subfolders) {
     std::vector<RefPtr<Texture>> started;
-    if (policy != PixelPolicy::DecodeAhead) return started;
+    if (!decodesAhead()) return started;
     ResolvedPath where = FileSystem::check(folder);
     if (!where.ok()) return started;
-    for (const std::string& file : picturesUnder(where)) {
-        if (getTextureForKey(file)) continue;
-        std::string error;
-        if (RefPtr<Texture> t = load(file, error)) started.push_back(std::move(t));
-    }
+    for (const std::string& file : picturesUnder(where, subfolders))
+        if (RefPtr<Texture> t = prefetchFile(file)) started.push_back(std::move(t));
     return started;
+}
+
+RefPtr<Texture> TextureCache::prefetchFile(const std::string& path) {
+    if (!decodesAhead() || getTextureForKey(path)) return nullptr;
+    std::string error;
+    return load(path, error);
 }
 
 size_t TextureCache::prefetchAtStart(const std::string& folder) {

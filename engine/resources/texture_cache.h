@@ -42,8 +42,12 @@ class TextureCache {
     // GPU renderer lives); elsewhere nothing happens. Returns the textures started: the
     // caller holds them until the scene has taken its own (another scene's sweep would drop
     // them meanwhile); once let go, the next removeUnusedTextures drops what no scene took.
-    // Files that do not load are left for the scene to report.
-    std::vector<RefPtr<Texture>> prefetchFolder(const std::string& folder);
+    // Files that do not load are left for the scene to report. Without `subfolders`, only the
+    // folder's own pictures.
+    std::vector<RefPtr<Texture>> prefetchFolder(const std::string& folder, bool subfolders = true);
+    // The same for one picture: the texture started, or nullptr when none was (cached
+    // already, not decoded ahead here, or not loadable).
+    RefPtr<Texture> prefetchFile(const std::string& path);
     // Before any game or window exists (process start): starts decoding every picture under a
     // folder of the asset root (FileSystem::setAssetRoot first) on worker threads, whatever
     // the pixel policy, so that they decode while the window and its GL context are made.

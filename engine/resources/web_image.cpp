@@ -60,6 +60,15 @@ ImageResult decodePng(const uint8_t* data, size_t size) {
     return result;
 }
 
+ImageResult decodePng(const uint8_t* data, size_t size, PixelBuffer& pixels) {
+    ImageResult result = decodePng(data, size);
+    pixels = PixelBuffer(result.image.rgba.size());
+    if (!pixels.empty())
+        std::memcpy(pixels.data(), result.image.rgba.data(), result.image.rgba.size());
+    std::vector<uint8_t>().swap(result.image.rgba);
+    return result;
+}
+
 ImageResult readPngHeader(const uint8_t* data, size_t size) {
     ImageResult result;
     int w = 0, h = 0;

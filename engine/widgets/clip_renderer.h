@@ -16,6 +16,7 @@ class ClipRenderer : public Renderer {
     void beginFrame(const FrameSetup& setup) override { out_.beginFrame(setup); }
     void submit(const Quad& quad) override;
     void endFrame() override { out_.endFrame(); }
+    void prepareTexture(const Texture& texture) override { out_.prepareTexture(texture); }
     const Rect& clip() const { return clip_; }
 
   private:

@@ -662,18 +662,21 @@ class DesktopWindow {
 
 }  // namespace
 
+void setUpAllocatorForDrawing() {
+    // One malloc arena for the whole process. A picture is decoded on a worker and freed on
+    // the game-loop thread after its upload; with an arena per worker, the workers' arenas
+    // keep what the GL driver's texture stores (made on this thread) could reuse, and town
+    // map 1 peaked 25 MB higher. Set before any thread starts, so no other arena is made.
+    mallopt(M_ARENA_MAX, 1);
+}
+
 int runWindow(const Options& options) {
     Recorder recorder(options.record);
     if (!recorder.ok()) {
         std::fprintf(stderr, "pebblox: cannot write the recording %s\n", options.record.c_str());
         return 1;
     }
-    // One malloc arena for the whole process. A picture is decoded on a worker into one large
-    // block and freed on the game-loop thread after its upload; with an arena per worker the
-    // freed blocks stay in the workers' arenas, where the GL driver's texture stores (made on
-    // this thread) cannot reuse them, and town map 1 peaked 25 MB higher. Set before any
-    // thread starts, so no other arena is ever made.
-    mallopt(M_ARENA_MAX, 1);
+    setUpAllocatorForDrawing();
     px::FileSystem::setAssetRoot(options.assets);
     struct DropPrefetch {
         ~DropPrefetch() { px::TextureCache::dropStartPrefetch(); }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "app/game_app.h"
 #include "app/loading_layer.h"
 #include "app/personal_api.h"
@@ -131,6 +135,53 @@ TEST_F(LoadingLayerTest, LeavingEarlyRemovesTheFramesAndOpensNoMap) {
     EXPECT_FALSE(anyLoadingFrame());
     h.advance(2.0);
     EXPECT_EQ(h.scene(), elsewhere.get()) << "the wait died with its layer";
+}
+
+// Records the pictures handed over ahead of their first draw, and whether each was decoded
+// already (a hand-over must never make the game-loop thread decode).
+class HandOverRecorder : public px::NullRenderer {
+  public:
+    void prepareTexture(const px::Texture& t) override {
+        handed.push_back(t.name());
+        allReady = allReady && t.pixelsReady();
+        (void)t.pixelData();
+    }
+    std::vector<std::string> handed;
+    bool allReady = true;
+};
+
+TEST_F(LoadingLayerTest, HandsEachDecodedMapPictureToTheRendererOnceBeforeTheMap) {
+    px::ScopedPixelPolicy ahead(px::PixelPolicy::DecodeAhead);
+    const std::string dir = "res/second_scene/image/scene1/";
+    for (const char* name : {"hill_back.png", "left_hill.png", "right_hill.png"})
+        assets.writeBytes(dir + name, px::testing::solidPng(40, 30, 10, 20, 30));
+    // Place animations show only when tapped: not decoded ahead.
+    assets.writeBytes(dir + "animation/che1-0001.png", px::testing::solidPng(8, 8, 1, 2, 3));
+    HandOverRecorder recorder;
+    h.director().setRenderer(&recorder);
+    open(SCENE_MAP1);
+    // The workers decode in real time, the frames run on a virtual clock: wait for them.
+    auto& textures = px::services().textures();
+    EXPECT_EQ(textures.getTextureForKey(dir + "animation/che1-0001.png"), nullptr);
+    for (int i = 0; i < 5000; ++i) {
+        bool ready = true;
+        for (const char* name : {"hill_back.png", "left_hill.png", "right_hill.png"}) {
+            auto t = textures.getTextureForKey(dir + name);
+            ready = ready && t && t->pixelsReady();
+        }
+        if (ready) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    h.frames(1);
+    std::vector<std::string> handed = recorder.handed;
+    std::sort(handed.begin(), handed.end());
+    EXPECT_EQ(handed, (std::vector<std::string>{dir + "hill_back.png", dir + "left_hill.png",
+                                                dir + "right_hill.png"}));
+    EXPECT_TRUE(recorder.allReady);
+    EXPECT_EQ(runningLayer(), "LoadingLayer");
+    h.frames(5);
+    EXPECT_EQ(recorder.handed.size(), 3u);  // each once, then nothing more to do
+    h.director().setRenderer(&h.renderer());
 }
 
 TEST_F(LoadingLayerTest, TheAtlasPictureIsDroppedOnceNothingShowsIt) {

@@ -245,17 +245,19 @@ TEST_F(LargeAndOffscreenTest, ASpriteChangedAfterDrawingDrawsAsANewOne) {
 // Pixels of a picture file, made on demand as a decoder would.
 class CountingSource : public PixelSource {
   public:
-    explicit CountingSource(int* made) : made_(made) {}
-    std::vector<uint8_t> produce(bool& failed) override {
+    explicit CountingSource(int* made, int width = 4, int height = 2)
+        : made_(made), width_(width), height_(height) {}
+    PixelBuffer produce(bool& failed) override {
         ++*made_;
         failed = false;
-        std::vector<uint8_t> px(4 * 2 * 4, 200);
-        for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+        PixelBuffer px(size_t(width_) * size_t(height_) * 4);
+        for (size_t i = 0; i < px.size(); ++i) px.data()[i] = i % 4 == 3 ? 255 : 200;
         return px;
     }
 
   private:
     int* made_;
+    int width_, height_;
 };
 
 TEST_F(LargeAndOffscreenTest, FilePicturesFreeTheirPixelsOnceUploaded) {
@@ -280,6 +282,34 @@ TEST_F(LargeAndOffscreenTest, FilePicturesFreeTheirPixelsOnceUploaded) {
     // Asked for on the CPU after all: made again from the source.
     EXPECT_EQ(fromFile->pixels().size(), 4u * 2u * 4u);
     EXPECT_EQ(made, 2);
+}
+
+// A loading screen hands pictures over ahead of their first draw; that draw then uploads
+// nothing, whole or in tiles.
+TEST_F(LargeAndOffscreenTest, APreparedPictureDrawsWithNoUploadInItsFrame) {
+    struct Case {
+        const char* how;
+        int cap, width, height;
+    } cases[] = {{"whole", 0, 40, 20}, {"in tiles", 32, 100, 40}};
+    for (const Case& c : cases) {
+        renderer->setMaxTextureSize(c.cap);
+        int made = 0;
+        auto picture =
+            make<Texture>(c.width, c.height,
+                          std::make_shared<CountingSource>(&made, c.width, c.height), "file.png");
+        renderer->prepareTexture(*picture);
+        EXPECT_EQ(made, 1) << c.how;
+        EXPECT_FALSE(picture->holdsPixels()) << c.how << ": decoded copy kept";
+        Frame f = render(pixelFrame(128, 64), [&](Renderer& r) {
+            r.submit(rectQuad(0, 0, float(c.width), float(c.height), {255, 255, 255, 255},
+                              picture.get()));
+        });
+        EXPECT_EQ(renderer->textureUploadsLastFrame(), 0) << c.how;
+        EXPECT_EQ(made, 1) << c.how;
+        for (int x : {1, c.width / 2, c.width - 2})
+            EXPECT_TRUE(near(f.at(x, 1), {200, 200, 200, 255}, 1)) << c.how << " x " << x;
+    }
+    renderer->setMaxTextureSize(0);
 }
 
 }  // namespace

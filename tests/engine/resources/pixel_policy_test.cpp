@@ -98,6 +98,25 @@ TEST_P(PixelPolicyTest, PicturesDroppedBeforeTheirTurnAreSkipped) {
     EXPECT_EQ(kept->pixels()[0], 7);
 }
 
+TEST_P(PixelPolicyTest, AFolderWithoutItsSubfoldersOrOnePictureIsPrefetched) {
+    ScopedPixelPolicy policy(GetParam());
+    for (const char* f : {"res/n/a.png", "res/n/sub/b.png", "res/n/c.png"})
+        assets.writeBytes(f, solidPng(8, 8, 1, 2, 3));
+    const bool ahead = GetParam() == PixelPolicy::DecodeAhead;
+    std::vector<std::string> names;
+    for (const auto& t : textures.prefetchFolder("res/n", false)) names.push_back(t->name());
+    EXPECT_EQ(names, ahead ? (std::vector<std::string>{"res/n/a.png", "res/n/c.png"})
+                           : std::vector<std::string>{});
+    RefPtr<Texture> one = textures.prefetchFile("res/n/sub/b.png");
+    EXPECT_EQ(one != nullptr, ahead);
+    EXPECT_EQ(textures.prefetchFile("res/n/sub/b.png"), nullptr) << "cached already";
+    EXPECT_EQ(textures.prefetchFile("../outside.png"), nullptr);
+    EXPECT_EQ(textures.prefetchFile("res/n/missing.png"), nullptr);
+    if (one) {
+        EXPECT_EQ(one->pixels()[0], 1);
+    }
+}
+
 TEST_P(PixelPolicyTest, AFolderIsPrefetchedOnlyWhereDecodingRunsAhead) {
     ScopedPixelPolicy policy(GetParam());
     for (const char* f : {"res/m/a.png", "res/m/b.png", "res/m/deep/c.png", "res/other/d.png"})
