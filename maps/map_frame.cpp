@@ -37,8 +37,13 @@ MapFrame::~MapFrame() {
 
 bool MapFrame::build() {
     auto& frames = px::services().frames();
-    frames.addSpriteFramesWithFile(kBrightAtlas);
-    frames.addSpriteFramesWithFile(kDarkAtlas);
+    {
+        // The card atlases are for the album and the cards a place gives; their pixels (26 MB)
+        // are decoded once a card of them is about to show, not for every visit of a map.
+        px::ScopedDeferredDecoding later(px::services().textures());
+        frames.addSpriteFramesWithFile(kBrightAtlas);
+        frames.addSpriteFramesWithFile(kDarkAtlas);
+    }
     if (!data_.atlas.empty()) assets_.addAtlas(data_.imageDir + data_.atlas);
 
     placeRects = data_.placeRects;

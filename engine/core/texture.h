@@ -29,6 +29,9 @@ class PixelSource {
     // True when produce() would hand over pixels made already (decoded ahead of need), without
     // decoding on the calling thread.
     virtual bool ready() const { return false; }
+    // Starts making the pixels ahead of need if that was put off (a picture loaded for later
+    // whose first showing is near). Game-loop thread.
+    virtual void want() {}
 };
 
 // RGBA8 pixels, rows top to bottom, premultiplied alpha is NOT applied.
@@ -64,6 +67,10 @@ class Texture : public Ref {
     bool holdsPixels() const { return pixelsHeld_; }
     // True when pixels() costs no decoding: they are held, or their source has made them.
     bool pixelsReady() const { return pixelsHeld_ || (source_ && source_->ready()); }
+    // Tells a source whose decoding was put off that the pixels will be needed soon.
+    void want() const {
+        if (!pixelsHeld_ && source_) source_->want();
+    }
     // Drops the pixels of a texture that can make them again from its source (after the GPU
     // has its copy); the version stays, so nothing is uploaded again. False when kept.
     bool releasePixels();

@@ -164,7 +164,10 @@ bool SpriteFrameCache::isAtlasLoaded(const std::string& atlasPath) const {
 
 RefPtr<SpriteFrame> SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
     auto it = frames_.find(name);
-    return it == frames_.end() ? nullptr : it->second.frame;
+    if (it == frames_.end()) return nullptr;
+    // A frame looked up is about to be shown: a picture whose decoding was put off starts now.
+    if (Texture* t = it->second.frame->texture()) t->want();
+    return it->second.frame;
 }
 
 RefPtr<SpriteFrame> SpriteFrameCache::findFrame(const std::string& name) const {

@@ -24,7 +24,7 @@ std::atomic<int> gGpuRenderers{0};
 // A picture file kept compressed in memory and decoded when its texture needs pixels, by the
 // first of a worker or the game-loop thread to get to it. Kept for the texture's life so that
 // pixels dropped after an upload can be made again.
-class PngPixelSource : public PixelSource {
+class PngPixelSource : public PixelSource, public std::enable_shared_from_this<PngPixelSource> {
   public:
     PngPixelSource(std::vector<uint8_t> bytes, std::string path, int width, int height)
         : bytes_(std::move(bytes)), path_(std::move(path)), width_(width), height_(height) {}
@@ -70,6 +70,13 @@ class PngPixelSource : public PixelSource {
         state_ = State::Queued;
     }
 
+    // Decoding put off until want() (or the pixels are asked for on the game-loop thread).
+    void deferTo(std::weak_ptr<DecodeWorkers> workers) {
+        deferredTo_ = std::move(workers);
+        deferred_ = true;
+    }
+    void want() override;
+
   private:
     enum class State { Idle, Queued, Running, Done };
 
@@ -104,6 +111,8 @@ class PngPixelSource : public PixelSource {
     std::string error_;    // why the last decoding failed, or empty
     bool logged_ = false;  // the failure has had its one log line
     PixelBuffer result_;
+    std::atomic<bool> deferred_{false};
+    std::weak_ptr<DecodeWorkers> deferredTo_;  // game-loop thread only
 };
 
 // Threads that decode pictures ahead of need: one fewer than the cores, between 1 and 3.
@@ -154,6 +163,15 @@ class DecodeWorkers {
 
 namespace {
 
+void PngPixelSource::want() {
+    if (!deferred_.exchange(false)) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ != State::Idle) return;  // being made or made already
+    }
+    if (auto workers = deferredTo_.lock()) workers->submit(shared_from_this());
+}
+
 // Pictures started by prefetchAtStart, waiting for the first cache to load them, and the
 // workers decoding them until a cache adopts those.
 struct StartPrefetch {
@@ -163,7 +181,7 @@ struct StartPrefetch {
     };
     std::mutex mutex;
     std::map<std::string, Picture> pictures;
-    std::unique_ptr<DecodeWorkers> workers;
+    std::shared_ptr<DecodeWorkers> workers;
 };
 StartPrefetch& startPrefetch() {
     static StartPrefetch s;
@@ -199,7 +217,10 @@ RefPtr<Texture> TextureCache::load(const std::string& path, std::string& error) 
         return nullptr;
     }
     auto it = textures_.find(where.relative);
-    if (it != textures_.end()) return it->second;
+    if (it != textures_.end()) {
+        if (deferring_ == 0) it->second->want();
+        return it->second;
+    }
 
     PixelPolicy policy = gPolicy.load();
     if (policy == PixelPolicy::SizesOnly && gGpuRenderers.load() > 0)
@@ -238,8 +259,12 @@ RefPtr<Texture> TextureCache::load(const std::string& path, std::string& error) 
         auto source = std::make_shared<PngPixelSource>(std::move(bytes), where.relative,
                                                        header.image.width, header.image.height);
         if (policy == PixelPolicy::DecodeAhead) {
-            if (!workers_) workers_ = std::make_unique<DecodeWorkers>();
-            workers_->submit(source);
+            if (!workers_) workers_ = std::make_shared<DecodeWorkers>();
+            if (deferring_ > 0) {
+                source->deferTo(workers_);
+            } else {
+                workers_->submit(source);
+            }
         }
         texture = make<Texture>(header.image.width, header.image.height, source, where.relative);
     }
@@ -289,7 +314,7 @@ size_t TextureCache::prefetchAtStart(const std::string& folder) {
         if (!header.ok()) continue;
         auto source = std::make_shared<PngPixelSource>(std::move(bytes), picture.relative,
                                                        header.image.width, header.image.height);
-        if (!early.workers) early.workers = std::make_unique<DecodeWorkers>();
+        if (!early.workers) early.workers = std::make_shared<DecodeWorkers>();
         early.workers->submit(source);
         early.pictures[picture.relative] = {source, header.image.width, header.image.height};
         ++started;
@@ -299,7 +324,7 @@ size_t TextureCache::prefetchAtStart(const std::string& folder) {
 
 void TextureCache::dropStartPrefetch() {
     StartPrefetch& early = startPrefetch();
-    std::unique_ptr<DecodeWorkers> workers;
+    std::shared_ptr<DecodeWorkers> workers;
     {
         std::lock_guard lock(early.mutex);
         early.pictures.clear();

@@ -86,10 +86,27 @@ class TextureCache {
     std::map<std::string, RefPtr<Texture>> textures_;
     // The threads that decode pictures ahead, started at the first picture decoded ahead and
     // stopped with the cache.
-    std::unique_ptr<DecodeWorkers> workers_;
+    std::shared_ptr<DecodeWorkers> workers_;
+    int deferring_ = 0;  // ScopedDeferredDecoding objects alive
+    friend class ScopedDeferredDecoding;
 };
 
 // Sets the pixel policy for its own life and puts the previous one back after.
+// While alive, pictures this cache loads for decoding ahead are not decoded yet: a picture
+// starts decoding on the workers when a sprite frame of it is looked up, when it is loaded
+// again outside such a scope, or on the game-loop thread when its pixels are asked for. For
+// pictures loaded long before they may be shown, so that their pixels do not take memory meanwhile.
+class ScopedDeferredDecoding {
+  public:
+    explicit ScopedDeferredDecoding(TextureCache& cache) : cache_(cache) { ++cache_.deferring_; }
+    ~ScopedDeferredDecoding() { --cache_.deferring_; }
+    ScopedDeferredDecoding(const ScopedDeferredDecoding&) = delete;
+    ScopedDeferredDecoding& operator=(const ScopedDeferredDecoding&) = delete;
+
+  private:
+    TextureCache& cache_;
+};
+
 class ScopedPixelPolicy {
   public:
     explicit ScopedPixelPolicy(PixelPolicy policy) : previous_(TextureCache::pixelPolicy()) {

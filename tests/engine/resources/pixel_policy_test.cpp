@@ -2,6 +2,10 @@
 // for; a file whose header reads but whose pixels do not is named once and shows the checker.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "engine/resources/sprite_frame_cache.h"
 #include "engine/resources/texture_cache.h"
 #include "tests/engine/resources/test_support.h"
 
@@ -143,6 +147,43 @@ TEST_P(PixelPolicyTest, AFolderIsPrefetchedOnlyWhereDecodingRunsAhead) {
     held.clear();
     cache.removeUnusedTextures();
     EXPECT_EQ(cache.textureCount(), 0u);
+}
+
+// Waits up to 5 s of real time for the workers to have decoded a picture.
+bool becomesReady(const Texture& t) {
+    for (int i = 0; i < 5000 && !t.pixelsReady(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return t.pixelsReady();
+}
+
+TEST(DeferredDecoding, APicturePutOffDecodesWhenAFrameOfItIsLookedUpOrItIsLoadedAgain) {
+    ScopedPixelPolicy policy(PixelPolicy::DecodeAhead);
+    TempAssets assets;
+    TextureCache textures;
+    SpriteFrameCache frames(textures);
+    for (const char* f : {"res/a.png", "res/b.png", "res/c.png"})
+        assets.writeBytes(f, solidPng(8, 8, 5, 6, 7));
+    RefPtr<Texture> a, b, c;
+    {
+        ScopedDeferredDecoding later(textures);
+        a = textures.addImage("res/a.png");
+        b = textures.addImage("res/b.png");
+        c = textures.addImage("res/c.png");
+        EXPECT_EQ(textures.addImage("res/a.png"), a) << "a second load in the scope starts nothing";
+    }
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(c->width(), 8) << "the size is known at once";
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(a->pixelsReady() || b->pixelsReady() || c->pixelsReady()) << "decoded early";
+    frames.addSpriteFrame(make<SpriteFrame>(a, Rect(0, 0, 8, 8), Size(8, 8), Vec2{}), "a-frame");
+    ASSERT_NE(frames.getSpriteFrameByName("a-frame"), nullptr);
+    EXPECT_TRUE(becomesReady(*a)) << "a frame looked up";
+    EXPECT_EQ(textures.addImage("res/b.png"), b);
+    EXPECT_TRUE(becomesReady(*b)) << "loaded again";
+    EXPECT_FALSE(c->pixelsReady());
+    // Asked for on the game-loop thread: decoded there, right away.
+    EXPECT_EQ(c->pixels()[0], 5);
+    EXPECT_EQ(a->pixels()[1], 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Policies, PixelPolicyTest,
