@@ -16,10 +16,77 @@
 
 namespace px {
 
+// The fields before the drawing block fill two cache lines, and the block one: a field more in
+// either moves a subclass's drawing fields one line on.
+static_assert(sizeof(Node) == 192, "Node's fields outgrew their cache lines");
+
 namespace {
 uint64_t nextArrival = 1;
 constexpr double kScheduleEpsilon = 1e-6;
 }  // namespace
+
+// --- allocation -----------------------------------------------------------------------------
+
+namespace {
+constexpr size_t kLine = 64;
+constexpr size_t kPooledLines = 16;  // larger nodes come from the general heap
+constexpr size_t kSlabBytes = 64 * 1024;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+// Blocks are carved from slabs that are never given back: a freed block waits in its size's
+// list for the next node of that size. Per thread, so no lock is taken (a block freed on
+// another thread than the one that made it joins that thread's list).
+struct NodePool {
+    FreeBlock* free[kPooledLines + 1] = {};
+    char* slabNext = nullptr;
+    char* slabEnd = nullptr;
+};
+thread_local NodePool pool;
+
+size_t linesFor(size_t size) {
+    return (size + kLine - 1) / kLine;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;  // the address sanitizer sees every node's own allocation
+#else
+constexpr bool kPooled = true;
+#endif
+}  // namespace
+
+void* Node::operator new(std::size_t size) {
+    const size_t lines = linesFor(size);
+    if (!kPooled || lines > kPooledLines) return ::operator new(size, std::align_val_t(kLine));
+    NodePool& p = pool;
+    if (FreeBlock* b = p.free[lines]) {
+        p.free[lines] = b->next;
+        return b;
+    }
+    const size_t bytes = lines * kLine;
+    if (size_t(p.slabEnd - p.slabNext) < bytes) {
+        p.slabNext = static_cast<char*>(::operator new(kSlabBytes, std::align_val_t(kLine)));
+        p.slabEnd = p.slabNext + kSlabBytes;
+    }
+    void* out = p.slabNext;
+    p.slabNext += bytes;
+    return out;
+}
+
+void Node::operator delete(void* ptr, std::size_t size) {
+    if (!ptr) return;
+    const size_t lines = linesFor(size);
+    if (!kPooled || lines > kPooledLines) {
+        ::operator delete(ptr, std::align_val_t(kLine));
+        return;
+    }
+    auto* b = static_cast<FreeBlock*>(ptr);
+    b->next = pool.free[lines];
+    pool.free[lines] = b;
+}
+
+// --- node -----------------------------------------------------------------------------------
 
 RefPtr<Node> Node::create() {
     return make<Node>();
@@ -170,16 +237,16 @@ void Node::setLocalZOrder(int z) {
 
 void Node::setAnchorPoint(Vec2 a) {
     anchor_ = a;
-    transformDirty_ = true;
+    updateAnchorInPoints();
 }
 void Node::setIgnoreAnchorPointForPosition(bool v) {
     ignoreAnchor_ = v;
-    transformDirty_ = true;
+    updateAnchorInPoints();
 }
 void Node::setContentSize(Size s) {
     contentSize_ = s;
     fillsCanvas_ = false;
-    transformDirty_ = true;
+    updateAnchorInPoints();
 }
 void Node::fitToCanvas(Size canvas) {
     if (fillsCanvas_ && contentSize_ != canvas) {
@@ -200,24 +267,16 @@ void Node::setRotation(float deg) {
 
 // --- geometry -------------------------------------------------------------------------------
 
-const Affine& Node::updateTransform() const {
+void Node::updateLinear() const {
     Affine& t = transform_;
-    if (linearDirty_) {
-        double rad = double(rotation_) * M_PI / 180.0;
-        float cs = float(std::cos(rad)), sn = float(std::sin(rad));
-        // Clockwise rotation in a y-up space, after the per-axis scale.
-        t.a = scaleX_ * cs;
-        t.b = -scaleX_ * sn;
-        t.c = scaleY_ * sn;
-        t.d = scaleY_ * cs;
-        linearDirty_ = false;
-    }
-    float ax = ignoreAnchor_ ? 0 : anchor_.x * contentSize_.width;
-    float ay = ignoreAnchor_ ? 0 : anchor_.y * contentSize_.height;
-    t.tx = position_.x - (t.a * ax + t.c * ay);
-    t.ty = position_.y - (t.b * ax + t.d * ay);
-    transformDirty_ = false;
-    return t;
+    double rad = double(rotation_) * M_PI / 180.0;
+    float cs = float(std::cos(rad)), sn = float(std::sin(rad));
+    // Clockwise rotation in a y-up space, after the per-axis scale.
+    t.a = scaleX_ * cs;
+    t.b = -scaleX_ * sn;
+    t.c = scaleY_ * sn;
+    t.d = scaleY_ * cs;
+    linearDirty_ = false;
 }
 
 Affine Node::nodeToWorldTransform() const {
@@ -502,34 +561,39 @@ const std::vector<KeyListenerPtr>& Node::keyListeners() const {
 
 namespace {
 // Asks for the next sibling's memory while this one draws: in a large flat layer each node is
-// otherwise a run of cache misses (a node and its picture's fields span several lines).
+// otherwise a run of cache misses.
 constexpr size_t kAhead = 8;
-inline void prefetchNode(const Node* next) {
-    const char* p = reinterpret_cast<const char*>(next);
-    for (int line = 0; line < 4; ++line) __builtin_prefetch(p + line * 64);
-}
 }  // namespace
+
+inline void Node::prefetchForVisit() const {
+    __builtin_prefetch(this);  // the table of virtual functions
+    for (int at = 0; at < kHotBytes; at += 64) __builtin_prefetch(hotBlock() + at);
+}
 
 void Node::visit(Renderer& r, const Affine& parentWorld, uint8_t parentOpacity) {
     if (!visible_) return;
-    Affine world = parentWorld * nodeToParentTransform();
-    uint8_t shown = uint8_t((unsigned(opacity_) * parentOpacity + 127) / 255);
-    const size_t n = children_.size();
-    if (n == 0) {  // most nodes: no order to keep
+    if (transformDirty_) updateTransform();
+    const Affine world = parentWorld * transform_;
+    const uint8_t shown = uint8_t((unsigned(opacity_) * parentOpacity + 127) / 255);
+    if (children_.empty()) {  // most nodes: no order to keep
         draw(r, world, shown);
         return;
     }
-    uint8_t toChildren = cascadeOpacity_ ? shown : parentOpacity;
+    visitChildren(r, world, shown, cascadeOpacity_ ? shown : parentOpacity);
+}
+
+void Node::visitChildren(Renderer& r, const Affine& world, uint8_t shown, uint8_t toChildren) {
     sortChildrenIfNeeded();
     const RefPtr<Node>* kids = children_.data();
+    const size_t n = children_.size();
     size_t i = 0;
     for (; i < n && kids[i]->z_ < 0; ++i) {
-        if (i + kAhead < n) prefetchNode(kids[i + kAhead].get());
+        if (i + kAhead < n) kids[i + kAhead]->prefetchForVisit();
         kids[i]->visit(r, world, toChildren);
     }
     draw(r, world, shown);
     for (; i < n; ++i) {
-        if (i + kAhead < n) prefetchNode(kids[i + kAhead].get());
+        if (i + kAhead < n) kids[i + kAhead]->prefetchForVisit();
         kids[i]->visit(r, world, toChildren);
     }
 }

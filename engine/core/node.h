@@ -1,8 +1,10 @@
 // The scene graph's node: transform, children, actions, schedules and input listeners.
 // Before changing the engine, read CONTRIBUTING.md (build directory, commits, tests, comments).
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -32,6 +34,12 @@ class Node : public Ref {
     static RefPtr<Node> create();
     Node();
     ~Node() override;
+
+    // Nodes (of every kind) come from a pool of whole cache lines, one list of free blocks per
+    // size and thread: each node starts on a line, so its drawing block does too (see the
+    // fields), with no padding spent per node, and nodes made one after another lie side by side.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
 
     // Class name used in traces and by hosts ("MainScene", "LoadingLayer", ...).
     virtual std::string typeName() const;
@@ -126,7 +134,8 @@ class Node : public Ref {
     // The node's rectangle (0, 0, content size) in its parent's space.
     Rect getBoundingBox() const;
     Affine nodeToParentTransform() const {
-        return transformDirty_ ? updateTransform() : transform_;
+        if (transformDirty_) updateTransform();
+        return transform_;
     }
     Affine nodeToWorldTransform() const;
     Affine worldToNodeTransform() const { return nodeToWorldTransform().inverse(); }
@@ -204,8 +213,23 @@ class Node : public Ref {
     void setFillsCanvas() { fillsCanvas_ = true; }
     void sortChildrenIfNeeded() const;
     void markTransformDirty() { transformDirty_ = linearDirty_ = true; }
-    // Works out the cached local transform again after a change.
-    const Affine& updateTransform() const;
+    // Works out the cached local transform again after a change: a move only makes the
+    // translation again, inline; rotation and scale need sine and cosine (updateLinear).
+    void updateTransform() const {
+        if (linearDirty_) updateLinear();
+        transform_.tx =
+            position_.x - (transform_.a * anchorInPoints_.x + transform_.c * anchorInPoints_.y);
+        transform_.ty =
+            position_.y - (transform_.b * anchorInPoints_.x + transform_.d * anchorInPoints_.y);
+        transformDirty_ = false;
+    }
+    void updateLinear() const;
+    void updateAnchorInPoints() {
+        anchorInPoints_ =
+            ignoreAnchor_ ? Vec2{}
+                          : Vec2{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
+        transformDirty_ = true;
+    }
 
   private:
     struct Scheduled {
@@ -236,39 +260,57 @@ class Node : public Ref {
     // The schedules, or an empty list when the node has none (never added to).
     std::vector<std::unique_ptr<Scheduled>>& scheduleList();
 
-    // What the drawing walk reads comes first, together, so that a node costs it few cache
-    // lines; the rest follows.
-    Node* parent_ = nullptr;
+    // The fields are placed by who reads them. The first cache line (after the reference
+    // count) holds what every walk reads: the children, the order and whether the node runs
+    // and shows; the drawing walk reads it anyway for the table of virtual functions. The
+    // second holds what only actions and the tree's setters read. The drawing block starts on
+    // the third line and holds what the transform, a move and the drawing read, so that a
+    // subclass's drawing fields follow it at once: a sprite's walk, move and draw read three
+    // cache lines, and the director's walks read one to two.
     mutable std::vector<RefPtr<Node>> children_;
+    Node* parent_ = nullptr;
     int z_ = 0;
     mutable bool childrenDirty_ = false;
     bool visible_ = true;
-    uint8_t opacity_ = 255;
-    bool cascadeOpacity_ = false;
-    // The local transform is cached: transformDirty_ when any of its inputs changed,
-    // linearDirty_ (rotation and scale, the part that needs sine and cosine) only when those did.
-    mutable bool transformDirty_ = true;
-    mutable bool linearDirty_ = true;
-    bool ignoreAnchor_ = false;
-    Color3B color_;
-    mutable Affine transform_;
-    Vec2 position_;
-    Vec2 anchor_;
-    Size contentSize_;
-    float scaleX_ = 1, scaleY_ = 1;
-    float rotation_ = 0;
-
-    int tag_ = kNoTag;
     bool running_ = false;
     bool paused_ = false;
-    bool fillsCanvas_ = false;
-    bool deferred_ = false;
-    uint64_t arrival_ = 0;
-
     // Both lists (this and the schedules) only grow during a walk (stopped entries stay until
     // its end).
     std::vector<RefPtr<Action>> actions_;
     std::unique_ptr<Extras> extras_;
+    Vec2 anchor_;
+    Size contentSize_;
+    float scaleX_ = 1, scaleY_ = 1;
+    float rotation_ = 0;
+    int tag_ = kNoTag;
+
+    // Where the drawing walk's block starts, for prefetching a node before it is drawn
+    // (kHotBytes from there cover the block and a sprite's drawing fields).
+    const char* hotBlock() const { return reinterpret_cast<const char*>(&transform_); }
+    static constexpr int kHotBytes = 128;
+    void prefetchForVisit() const;
+    // Draws the children around this node's own drawing (those of z < 0 first); out of line, so
+    // that a leaf's visit stays short.
+    [[gnu::noinline]] void visitChildren(Renderer& r, const Affine& world, uint8_t shown,
+                                         uint8_t toChildren);
+
+    // The local transform is cached: transformDirty_ when any of its inputs changed,
+    // linearDirty_ (rotation and scale, the part that needs sine and cosine) only when those did.
+    alignas(64) mutable Affine transform_;
+    Vec2 position_;
+    // Where the anchor lies in the node's own space (none when the anchor is ignored): what
+    // the translation subtracts, kept with anchor, size and ignoreAnchor_.
+    Vec2 anchorInPoints_;
+    mutable bool transformDirty_ = true;
+    mutable bool linearDirty_ = true;
+    bool cascadeOpacity_ = false;
+    uint8_t opacity_ = 255;
+    Color3B color_;
+    // Rarely read, in the room left on the block's line.
+    bool ignoreAnchor_ = false;
+    bool fillsCanvas_ = false;
+    bool deferred_ = false;
+    uint64_t arrival_ = 0;
 };
 
 }  // namespace px

@@ -7,3 +7,11 @@ void WeakControl::drop() {
 }
 
 }  // namespace px::detail
+
+namespace px {
+
+Ref::~Ref() {
+    expireWeakRefs();
+}
+
+}  // namespace px

@@ -26,7 +26,9 @@ class Ref {
     Ref() = default;
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
-    virtual ~Ref() { expireWeakRefs(); }
+    // Out of line: an inline one would let the compiler guess, where a derived object is
+    // deleted, that it is a bare Ref freed by the global delete (nodes have their own).
+    virtual ~Ref();
 
     void retain() { ++refs_; }
     void release() {

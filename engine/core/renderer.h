@@ -2,6 +2,9 @@
 // Before changing the engine, read CONTRIBUTING.md (build directory, commits, tests, comments).
 #pragma once
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/geometry.h"
 #include "engine/core/texture.h"
@@ -77,17 +80,34 @@ class Renderer {
         const float maxX = hi(hi(p0.x, p1.x), hi(p2.x, p3.x));
         const float minY = lo(lo(p0.y, p1.y), lo(p2.y, p3.y));
         const float maxY = hi(hi(p0.y, p1.y), hi(p2.y, p3.y));
-        const bool outside =
-            (maxX < cullMinX_) | (minX > cullMaxX_) | (maxY < cullMinY_) | (minY > cullMaxY_);
+        const bool outside = (maxX < cullBox_[0]) | (minX > cullBox_[2]) | (maxY < cullBox_[1]) |
+                             (minY > cullBox_[3]);
         culled_ += outside;
         return outside;
     }
+#if defined(__SSE2__)
+    // The same test for corners held two to a register: {p0, p1} and {p2, p3}.
+    bool cullsQuad(__m128 p01, __m128 p23) {
+        if (!culls_) return false;
+        __m128 lo = _mm_min_ps(p01, p23), hi = _mm_max_ps(p01, p23);
+        lo = _mm_min_ps(lo, _mm_movehl_ps(lo, lo));  // {min x, min y, ...}
+        hi = _mm_max_ps(hi, _mm_movehl_ps(hi, hi));  // {max x, max y, ...}
+        const __m128 box = _mm_loadu_ps(cullBox_);
+        const __m128 out =
+            _mm_or_ps(_mm_cmplt_ps(hi, box), _mm_cmpgt_ps(lo, _mm_movehl_ps(box, box)));
+        const bool outside = (_mm_movemask_ps(out) & 3) != 0;
+        culled_ += outside;
+        return outside;
+    }
+#endif
 
   protected:
     // Opens a run of room for quads of this texture and blend mode and returns its first
     // quad's room, or nullptr (the quad is then submitted). A renderer that has such room sets
     // the run's fields; this one has none.
-    virtual QuadVertex* openRun(const Texture* /*texture*/, BlendMode /*blend*/) { return nullptr; }
+    virtual QuadVertex* openRun(const Texture* /*texture*/, BlendMode /*blend*/) {
+        return nullptr;
+    }
     const Texture* runTexture_ = nullptr;
     BlendMode runBlend_ = BlendMode::Alpha;
     QuadVertex* runNext_ = nullptr;  // room of the next quad of the run
@@ -95,8 +115,8 @@ class Renderer {
 
     // Culling by the visible design rectangle, for renderers that turn it on in beginFrame.
     bool culls_ = false;
-    float cullMinX_ = 0, cullMinY_ = 0, cullMaxX_ = 0, cullMaxY_ = 0;
-    int culled_ = 0;  // quads culled since the renderer last reset the count
+    float cullBox_[4] = {0, 0, 0, 0};  // min x, min y, max x, max y
+    int culled_ = 0;                   // quads culled since the renderer last reset the count
 };
 
 // Draws nothing; counts what it was given. The renderer of logic tests.

@@ -1,5 +1,8 @@
 #include "engine/core/sprite.h"
 
+#include <cstddef>
+#include <cstring>
+
 namespace px {
 
 // --- Scene, Layer, LayerColor ---------------------------------------------------------------
@@ -136,19 +139,23 @@ void Sprite::setTextureRect(const Rect& rect) {
 }
 
 void Sprite::updateUv(int tw, int th) {
-    u0_ = 0, u1_ = 1, v0_ = 0, v1_ = 1;
+    float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
     if (tw > 0) {
         const float iw = 1.0f / float(tw);
-        u0_ = rect_.origin.x * iw;
-        u1_ = (rect_.origin.x + rect_.size.width) * iw;
+        u0 = rect_.origin.x * iw;
+        u1 = (rect_.origin.x + rect_.size.width) * iw;
     }
     if (th > 0) {
         const float ih = 1.0f / float(th);
-        v0_ = rect_.origin.y * ih;
-        v1_ = (rect_.origin.y + rect_.size.height) * ih;
+        v0 = rect_.origin.y * ih;
+        v1 = (rect_.origin.y + rect_.size.height) * ih;
     }
-    if (flipX_) std::swap(u0_, u1_);
-    if (flipY_) std::swap(v0_, v1_);
+    if (flipX_) std::swap(u0, u1);
+    if (flipY_) std::swap(v0, v1);
+    uv_[0] = u0;
+    uv_[1] = u1;
+    uv_[2] = v0;
+    uv_[3] = v1;
     uvForWidth_ = tw;
     uvForHeight_ = th;
 }
@@ -162,6 +169,53 @@ void Sprite::draw(Renderer& r, const Affine& world, uint8_t opacity) {
                   getColor(), opacity);
         return;
     }
+#if defined(__SSE2__)
+    // The same sums two corners at a time: {p0, p1} and {p2, p3} = {p0, p1} + {ey, ey}, where
+    // p0 = world(trimOffset), p1 = p0 + ex, ex = (a, b) w, ey = (c, d) h.
+    const __m128 abcd = _mm_loadu_ps(&world.a);
+    const __m128 ab = _mm_movelh_ps(abcd, abcd), cd = _mm_movehl_ps(abcd, abcd);
+    __m128 t = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&world.tx)));
+    t = _mm_movelh_ps(t, t);
+    const __m128 p00 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(ab, _mm_set1_ps(trimOffset_.x)),
+                                             _mm_mul_ps(cd, _mm_set1_ps(trimOffset_.y))),
+                                  t);
+    const __m128 p01 = _mm_add_ps(p00, _mm_mul_ps(ab, _mm_setr_ps(0, 0, w, w)));
+    const __m128 p23 = _mm_add_ps(p01, _mm_mul_ps(cd, _mm_set1_ps(h)));
+    if (r.cullsQuad(p01, p23)) return;
+    if (tex->width() != uvForWidth_ || tex->height() != uvForHeight_)
+        updateUv(tex->width(), tex->height());
+    const Color3B c = getColor();
+    const uint32_t rgba =
+        uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(opacity) << 24;
+    const __m128 uv = _mm_loadu_ps(uv_);
+    // v grows downwards in the texture: the bottom of the quad samples the rectangle's bottom.
+    const __m128 uvBottom = _mm_shuffle_ps(uv, uv, _MM_SHUFFLE(3, 1, 3, 0));  // u0 v1 u1 v1
+    const __m128 uvTop = _mm_shuffle_ps(uv, uv, _MM_SHUFFLE(2, 1, 2, 0));     // u0 v0 u1 v0
+    const __m128 v0 = _mm_movelh_ps(p01, uvBottom);
+    const __m128 v1 = _mm_shuffle_ps(p01, uvBottom, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m128 v2 = _mm_movelh_ps(p23, uvTop);
+    const __m128 v3 = _mm_shuffle_ps(p23, uvTop, _MM_SHUFFLE(3, 2, 3, 2));
+    if (QuadVertex* out = r.reserveQuad(tex, blend_)) {
+        static_assert(sizeof(QuadVertex) == 20 && offsetof(QuadVertex, r) == 16);
+        char* o = reinterpret_cast<char*>(out);
+        _mm_storeu_ps(reinterpret_cast<float*>(o), v0);
+        _mm_storeu_ps(reinterpret_cast<float*>(o + 20), v1);
+        _mm_storeu_ps(reinterpret_cast<float*>(o + 40), v2);
+        _mm_storeu_ps(reinterpret_cast<float*>(o + 60), v3);
+        std::memcpy(o + 16, &rgba, 4);
+        std::memcpy(o + 36, &rgba, 4);
+        std::memcpy(o + 56, &rgba, 4);
+        std::memcpy(o + 76, &rgba, 4);
+        r.commitQuad();
+        return;
+    }
+    alignas(16) float xy[8];
+    _mm_store_ps(xy, p01);
+    _mm_store_ps(xy + 4, p23);
+    const Vec2 corners[4] = {{xy[0], xy[1]}, {xy[2], xy[3]}, {xy[4], xy[5]}, {xy[6], xy[7]}};
+    submitQuad(r, corners, opacity);
+}
+#else
     // One corner and the two edges: the other corners are sums, not transforms.
     const Vec2 p0 = world.apply(trimOffset_);
     const Vec2 ex{world.a * w, world.b * w}, ey{world.c * h, world.d * h};
@@ -170,7 +224,7 @@ void Sprite::draw(Renderer& r, const Affine& world, uint8_t opacity) {
     if (r.cullsQuad(p0, p1, p2, p3)) return;
     if (tex->width() != uvForWidth_ || tex->height() != uvForHeight_)
         updateUv(tex->width(), tex->height());
-    const float u0 = u0_, u1 = u1_, v0 = v0_, v1 = v1_;
+    const float u0 = uv_[0], u1 = uv_[1], v0 = uv_[2], v1 = uv_[3];
     const Color3B c = getColor();
     if (QuadVertex* out = r.reserveQuad(tex, blend_)) {
         out[0] = {p0.x, p0.y, u0, v1, c.r, c.g, c.b, opacity};
@@ -180,16 +234,21 @@ void Sprite::draw(Renderer& r, const Affine& world, uint8_t opacity) {
         r.commitQuad();
         return;
     }
+    const Vec2 corners[4] = {p0, p1, p2, p3};
+    submitQuad(r, corners, opacity);
+}
+#endif
+
+void Sprite::submitQuad(Renderer& r, const Vec2* corners, uint8_t opacity) const {
     Quad q;
-    q.pos[0] = p0;
-    q.pos[1] = p1;
-    q.pos[2] = p2;
-    q.pos[3] = p3;
+    for (int i = 0; i < 4; ++i) q.pos[i] = corners[i];
     // v grows downwards in the texture: the bottom of the quad samples the rectangle's bottom.
+    const float u0 = uv_[0], u1 = uv_[1], v0 = uv_[2], v1 = uv_[3];
     q.uv[0] = {u0, v1};
     q.uv[1] = {u1, v1};
     q.uv[2] = {u0, v0};
     q.uv[3] = {u1, v0};
+    const Color3B c = getColor();
     q.color = {c.r, c.g, c.b, opacity};
     q.texture = texture_.get();
     q.blend = blend_;

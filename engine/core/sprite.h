@@ -71,17 +71,21 @@ class Sprite : public Node {
   private:
     // Works out the texture coordinates of rect_ (flips applied) for a texture of this size.
     void updateUv(int textureWidth, int textureHeight);
+    // Hands the quad with these corners (in Quad's order) to the renderer as a Quad: the way
+    // for renderers without room to write into, and for pictures drawn in tiles.
+    [[gnu::noinline]] void submitQuad(Renderer& r, const Vec2* corners, uint8_t opacity) const;
 
-    // What draw() reads, together.
+    // What draw() reads, together: right after the node's drawing block, so that these share
+    // its two cache lines (see Node).
     Size drawnSize_;
     Vec2 trimOffset_;  // bottom-left of the drawn rectangle inside the content, y up
     RefPtr<Texture> texture_;
     // rect_'s texture coordinates, kept while the texture's size is uvForWidth_ x uvForHeight_
     // (-1: to be worked out again, after any change of texture, rectangle or flip).
-    float u0_ = 0, u1_ = 1, v0_ = 0, v1_ = 1;
+    float uv_[4] = {0, 1, 0, 1};  // u0, u1, v0, v1
     int uvForWidth_ = -1, uvForHeight_ = -1;
-    bool flipX_ = false, flipY_ = false;
     BlendMode blend_ = BlendMode::Alpha;
+    bool flipX_ = false, flipY_ = false;
     Rect rect_;  // texture pixels
     RefPtr<SpriteFrame> frame_;
 };

@@ -186,10 +186,10 @@ void GlesRenderer::beginFrame(const FrameSetup& setup) {
 
     glUseProgram(program_);
     const Rect& d = setup.visibleDesign;
-    cullMinX_ = d.origin.x;
-    cullMinY_ = d.origin.y;
-    cullMaxX_ = d.origin.x + d.size.width;
-    cullMaxY_ = d.origin.y + d.size.height;
+    cullBox_[0] = d.origin.x;
+    cullBox_[1] = d.origin.y;
+    cullBox_[2] = d.origin.x + d.size.width;
+    cullBox_[3] = d.origin.y + d.size.height;
     culls_ = d.size.width > 0 && d.size.height > 0;
     float sx = d.size.width > 0 ? 2.f / d.size.width : 0.f;
     float sy = d.size.height > 0 ? 2.f / d.size.height : 0.f;

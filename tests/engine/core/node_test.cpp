@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -156,6 +159,91 @@ TEST(NodeGeometry, CachedTransformFollowsEveryChange) {
         EXPECT_FLOAT_EQ(a.tx, b.tx) << "after " << what;
         EXPECT_FLOAT_EQ(a.ty, b.ty) << "after " << what;
     }
+}
+
+TEST(NodeGeometry, TheAnchorStaysOnThePositionAfterEveryChangeOfSizeOrAnchor) {
+    // The anchor's place in the node's own space is kept apart from the size, the anchor and
+    // whether it is ignored: after each change that moves it, the anchor (or, ignored, the
+    // origin) must land on the node's position again, with the size the node shows now.
+    RefPtr<Texture> wide = Texture::solid(60, 20, {255, 255, 255, 255});
+    RefPtr<Texture> tall = Texture::solid(10, 90, {255, 255, 255, 255});
+    auto frame = make<SpriteFrame>(tall, Rect(0, 10, 10, 40), Size{30, 70}, Vec2{4, 6});
+    using Change = void (*)(Sprite&, Texture*, SpriteFrame*);
+    const std::vector<std::pair<const char*, Change>> changes = {
+        {"texture", [](Sprite& s, Texture* t, SpriteFrame*) { s.setTexture(t); }},
+        {"anchor",
+         [](Sprite& s, Texture*, SpriteFrame*) {
+             s.setAnchorPoint({0.25f, 1});
+         }},
+        {"rectangle",
+         [](Sprite& s, Texture*, SpriteFrame*) { s.setTextureRect(Rect(0, 0, 30, 10)); }},
+        {"frame", [](Sprite& s, Texture*, SpriteFrame* f) { s.setSpriteFrame(f); }},
+        {"size",
+         [](Sprite& s, Texture*, SpriteFrame*) {
+             s.setContentSize({200, 8});
+         }},
+        {"anchor ignored",
+         [](Sprite& s, Texture*, SpriteFrame*) { s.setIgnoreAnchorPointForPosition(true); }},
+        {"size while ignored",
+         [](Sprite& s, Texture*, SpriteFrame*) {
+             s.setContentSize({50, 50});
+         }},
+        {"anchor used",
+         [](Sprite& s, Texture*, SpriteFrame*) { s.setIgnoreAnchorPointForPosition(false); }},
+        {"no texture", [](Sprite& s, Texture*, SpriteFrame*) { s.setTexture(nullptr); }},
+    };
+    RefPtr<Sprite> sprite = Sprite::create();
+    sprite->setPosition(300, 120);
+    sprite->setRotation(30);
+    sprite->setScale(2);
+    for (const auto& [what, change] : changes) {
+        change(*sprite, wide.get(), frame.get());
+        const Size size = sprite->getContentSize();
+        const Vec2 a = sprite->getAnchorPoint();
+        const Vec2 local = sprite->isIgnoreAnchorPointForPosition()
+                               ? Vec2{}
+                               : Vec2{a.x * size.width, a.y * size.height};
+        const Vec2 at = sprite->nodeToParentTransform().apply(local);
+        EXPECT_NEAR(at.x, 300, 1e-3) << "after " << what;
+        EXPECT_NEAR(at.y, 120, 1e-3) << "after " << what;
+        // The far corner is where the size puts it: (w, h) turned 30 degrees clockwise, twice.
+        const Vec2 corner = sprite->nodeToParentTransform().apply({size.width, size.height});
+        const float c = std::cos(float(M_PI) / 6), s = std::sin(float(M_PI) / 6);
+        const float dx = size.width - local.x, dy = size.height - local.y;
+        EXPECT_NEAR(corner.x, 300 + 2 * (c * dx + s * dy), 1e-2) << "after " << what;
+        EXPECT_NEAR(corner.y, 120 + 2 * (-s * dx + c * dy), 1e-2) << "after " << what;
+    }
+}
+
+TEST(NodeMemory, NodesOfEverySizeStartOnACacheLineAndTheirMemoryIsReused) {
+    // Nodes come from blocks of whole cache lines, one list per size; a node larger than the
+    // pool's blocks comes from the heap, aligned the same way.
+    struct Big : Node {
+        char payload[3000] = {};
+    };
+    struct Odd : Node {
+        char payload[70] = {};
+    };
+    auto lineOf = [](const void* p) { return reinterpret_cast<uintptr_t>(p) % 64; };
+    std::vector<RefPtr<Node>> kept;
+    for (int i = 0; i < 300; ++i) {
+        kept.push_back(Node::create());
+        kept.push_back(Sprite::create());
+        kept.push_back(make<Odd>());
+        kept.push_back(make<Big>());
+    }
+    for (const auto& n : kept) EXPECT_EQ(lineOf(n.get()), 0u) << n->typeName();
+    std::vector<const void*> places;
+    for (const auto& n : kept) places.push_back(n.get());
+    std::sort(places.begin(), places.end());
+    EXPECT_EQ(std::adjacent_find(places.begin(), places.end()), places.end());
+    // A sprite freed leaves its block to the next sprite; the block is whole again.
+    const void* freed = kept[1].get();
+    kept[1].reset();
+    RefPtr<Sprite> next = Sprite::createSolid({4, 4}, {1, 2, 3});
+    EXPECT_EQ(static_cast<const void*>(next.get()), freed);
+    EXPECT_EQ(next->getColor().b, 3);
+    EXPECT_EQ(next->getChildrenCount(), 0u);
 }
 
 TEST(NodeGeometry, LayersIgnoreTheirAnchorAndFillTheScreen) {
