@@ -21,6 +21,13 @@ namespace {
 std::atomic<PixelPolicy> gPolicy{PixelPolicy::Decode};
 std::atomic<int> gGpuRenderers{0};
 
+// The policy in force: sizes-only loading decodes ahead while a GPU renderer lives.
+PixelPolicy effectivePolicy() {
+    const PixelPolicy policy = gPolicy.load();
+    return policy == PixelPolicy::SizesOnly && gGpuRenderers.load() > 0 ? PixelPolicy::DecodeAhead
+                                                                        : policy;
+}
+
 // A picture file kept compressed in memory and decoded when its texture needs pixels, by the
 // first of a worker or the game-loop thread to get to it. Kept for the texture's life so that
 // pixels dropped after an upload can be made again.
@@ -111,8 +118,9 @@ class PngPixelSource : public PixelSource, public std::enable_shared_from_this<P
     std::string error_;    // why the last decoding failed, or empty
     bool logged_ = false;  // the failure has had its one log line
     PixelBuffer result_;
-    std::atomic<bool> deferred_{false};
-    std::weak_ptr<DecodeWorkers> deferredTo_;  // game-loop thread only
+    // Decoding put off until want(); both only touched on the game-loop thread.
+    bool deferred_ = false;
+    std::weak_ptr<DecodeWorkers> deferredTo_;
 };
 
 // Threads that decode pictures ahead of need: one fewer than the cores, between 1 and 3.
@@ -164,7 +172,8 @@ class DecodeWorkers {
 namespace {
 
 void PngPixelSource::want() {
-    if (!deferred_.exchange(false)) return;
+    if (!deferred_) return;
+    deferred_ = false;
     {
         std::lock_guard lock(mutex_);
         if (state_ != State::Idle) return;  // being made or made already
@@ -222,9 +231,7 @@ RefPtr<Texture> TextureCache::load(const std::string& path, std::string& error) 
         return it->second;
     }
 
-    PixelPolicy policy = gPolicy.load();
-    if (policy == PixelPolicy::SizesOnly && gGpuRenderers.load() > 0)
-        policy = PixelPolicy::DecodeAhead;
+    const PixelPolicy policy = effectivePolicy();
     RefPtr<Texture> texture;
     if (policy != PixelPolicy::Decode) {
         // A picture started at process start: its decoding is already under way.
@@ -272,18 +279,10 @@ RefPtr<Texture> TextureCache::load(const std::string& path, std::string& error) 
     return texture;
 }
 
-namespace {
-bool decodesAhead() {
-    PixelPolicy policy = gPolicy.load();
-    return policy == PixelPolicy::DecodeAhead ||
-           (policy == PixelPolicy::SizesOnly && gGpuRenderers.load() > 0);
-}
-}  // namespace
-
 std::vector<RefPtr<Texture>> TextureCache::prefetchFolder(const std::string& folder,
                                                           bool subfolders) {
     std::vector<RefPtr<Texture>> started;
-    if (!decodesAhead()) return started;
+    if (effectivePolicy() != PixelPolicy::DecodeAhead) return started;
     ResolvedPath where = FileSystem::check(folder);
     if (!where.ok()) return started;
     for (const std::string& file : picturesUnder(where, subfolders))
@@ -292,7 +291,7 @@ std::vector<RefPtr<Texture>> TextureCache::prefetchFolder(const std::string& fol
 }
 
 RefPtr<Texture> TextureCache::prefetchFile(const std::string& path) {
-    if (!decodesAhead() || getTextureForKey(path)) return nullptr;
+    if (effectivePolicy() != PixelPolicy::DecodeAhead || getTextureForKey(path)) return nullptr;
     std::string error;
     return load(path, error);
 }
