@@ -16,8 +16,8 @@
 
 namespace px {
 
-// The fields before the drawing block fill two cache lines, and the block one: a field more in
-// either moves a subclass's drawing fields one line on.
+// Node's fields fill three cache lines: a field more moves a subclass's drawing fields one line
+// on, and the drawing walk then reads three.
 static_assert(sizeof(Node) == 192, "Node's fields outgrew their cache lines");
 
 namespace {
@@ -155,6 +155,7 @@ void Node::addChild(Node* child, int z, int tag) {
     child->tag_ = tag;
     child->arrival_ = nextArrival++;
     children_.emplace_back(child);
+    hasChildren_ = true;
     childrenDirty_ = true;
     WalkScope::noteTreeChange();
     // A tree shown on a canvas (its root is a scene or a full-screen layer) gives the
@@ -174,6 +175,7 @@ void Node::removeChild(Node* child, bool cleanupChild) {
     auto it = std::find_if(children_.begin(), children_.end(),
                            [child](const RefPtr<Node>& c) { return c.get() == child; });
     if (it != children_.end()) children_.erase(it);
+    hasChildren_ = !children_.empty();
     WalkScope::noteTreeChange();
 }
 
@@ -188,6 +190,7 @@ void Node::removeFromParent(bool cleanupSelf) {
 void Node::removeAllChildren(bool cleanupChildren) {
     auto old = std::move(children_);
     children_.clear();
+    hasChildren_ = false;
     WalkScope::noteTreeChange();
     for (auto& c : old) {
         if (c->running_) c->onExit();
@@ -258,17 +261,17 @@ void Node::fitToCanvas(Size canvas) {
 void Node::setScale(float sx, float sy) {
     scaleX_ = sx;
     scaleY_ = sy;
-    transformDirty_ = linearDirty_ = true;
+    linearDirty_ = true;
 }
 void Node::setRotation(float deg) {
     rotation_ = deg;
-    transformDirty_ = linearDirty_ = true;
+    linearDirty_ = true;
 }
 
 // --- geometry -------------------------------------------------------------------------------
 
 void Node::updateLinear() const {
-    Affine& t = transform_;
+    Linear& t = linear_;
     double rad = double(rotation_) * M_PI / 180.0;
     float cs = float(std::cos(rad)), sn = float(std::sin(rad));
     // Clockwise rotation in a y-up space, after the per-axis scale.
@@ -566,16 +569,16 @@ constexpr size_t kAhead = 8;
 }  // namespace
 
 inline void Node::prefetchForVisit() const {
-    __builtin_prefetch(this);  // the table of virtual functions
-    for (int at = 0; at < kHotBytes; at += 64) __builtin_prefetch(hotBlock() + at);
+    __builtin_prefetch(this);
+    // A subclass's drawing fields; for a bare node, a neighbour's (a prefetch never faults).
+    __builtin_prefetch(reinterpret_cast<const char*>(this) + sizeof(Node));
 }
 
 void Node::visit(Renderer& r, const Affine& parentWorld, uint8_t parentOpacity) {
     if (!visible_) return;
-    if (transformDirty_) updateTransform();
-    const Affine world = parentWorld * transform_;
-    const uint8_t shown = uint8_t((unsigned(opacity_) * parentOpacity + 127) / 255);
-    if (children_.empty()) {  // most nodes: no order to keep
+    const Affine world = parentWorld * nodeToParentTransform();
+    const uint8_t shown = shownOpacity(opacity_, parentOpacity);
+    if (!hasChildren_) {  // most nodes: no order to keep
         draw(r, world, shown);
         return;
     }

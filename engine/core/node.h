@@ -29,7 +29,7 @@ constexpr unsigned kRepeatForever = ~0u;
 // counted). Children are drawn and hit-tested by z-order, equal z in order of arrival.
 // Actions and schedules belong to the node: they run while the node is in the running scene
 // and are dropped when the node is removed with cleanup or destroyed.
-class Node : public Ref {
+class alignas(64) Node : public Ref {
   public:
     static RefPtr<Node> create();
     Node();
@@ -81,11 +81,9 @@ class Node : public Ref {
     void setLocalZOrder(int z);
 
     Vec2 getPosition() const { return position_; }
-    // Moving a node keeps its cached rotation and scale: only the translation is made again.
-    void setPosition(Vec2 p) {
-        position_ = p;
-        transformDirty_ = true;
-    }
+    // Moving a node keeps its cached rotation and scale: the translation is worked out from
+    // the position whenever the transform is read.
+    void setPosition(Vec2 p) { position_ = p; }
     void setPosition(float x, float y) { setPosition({x, y}); }
     float getPositionX() const { return position_.x; }
     float getPositionY() const { return position_.y; }
@@ -134,8 +132,14 @@ class Node : public Ref {
     // The node's rectangle (0, 0, content size) in its parent's space.
     Rect getBoundingBox() const;
     Affine nodeToParentTransform() const {
-        if (transformDirty_) updateTransform();
-        return transform_;
+        if (linearDirty_) updateLinear();
+        const Linear& l = linear_;
+        return {l.a,
+                l.b,
+                l.c,
+                l.d,
+                position_.x - (l.a * anchorInPoints_.x + l.c * anchorInPoints_.y),
+                position_.y - (l.b * anchorInPoints_.x + l.d * anchorInPoints_.y)};
     }
     Affine nodeToWorldTransform() const;
     Affine worldToNodeTransform() const { return nodeToWorldTransform().inverse(); }
@@ -212,23 +216,18 @@ class Node : public Ref {
     // Makes the node follow the canvas (scenes and layers call it when made).
     void setFillsCanvas() { fillsCanvas_ = true; }
     void sortChildrenIfNeeded() const;
-    void markTransformDirty() { transformDirty_ = linearDirty_ = true; }
-    // Works out the cached local transform again after a change: a move only makes the
-    // translation again, inline; rotation and scale need sine and cosine (updateLinear).
-    void updateTransform() const {
-        if (linearDirty_) updateLinear();
-        transform_.tx =
-            position_.x - (transform_.a * anchorInPoints_.x + transform_.c * anchorInPoints_.y);
-        transform_.ty =
-            position_.y - (transform_.b * anchorInPoints_.x + transform_.d * anchorInPoints_.y);
-        transformDirty_ = false;
+    // Whether the node has children, read from the walk's own cache line.
+    bool hasChildren() const { return hasChildren_; }
+    // The opacity a node of opacity `own` shows with under a parent that cascades `parent`.
+    static uint8_t shownOpacity(uint8_t own, uint8_t parent) {
+        return uint8_t((unsigned(own) * parent + 127) / 255);
     }
+    // Works out the cached rotation and scale (they need sine and cosine) after a change.
     void updateLinear() const;
     void updateAnchorInPoints() {
         anchorInPoints_ =
             ignoreAnchor_ ? Vec2{}
                           : Vec2{anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
-        transformDirty_ = true;
     }
 
   private:
@@ -260,57 +259,57 @@ class Node : public Ref {
     // The schedules, or an empty list when the node has none (never added to).
     std::vector<std::unique_ptr<Scheduled>>& scheduleList();
 
-    // The fields are placed by who reads them. The first cache line (after the reference
-    // count) holds what every walk reads: the children, the order and whether the node runs
-    // and shows; the drawing walk reads it anyway for the table of virtual functions. The
-    // second holds what only actions and the tree's setters read. The drawing block starts on
-    // the third line and holds what the transform, a move and the drawing read, so that a
-    // subclass's drawing fields follow it at once: a sprite's walk, move and draw read three
-    // cache lines, and the director's walks read one to two.
+    // The fields are placed by who reads them. The first cache line holds everything the
+    // drawing walk and a move read (after the table of virtual functions and the reference
+    // count): whether the node shows and has children, its opacity and colour, the cached
+    // rotation and scale, the position and the anchor's offset. The second holds what the
+    // director's walks read (children, whether the node runs, actions, schedules), the third
+    // what only the tree's setters and the transform's update read. A subclass's own drawing
+    // fields start on the fourth line, so a sprite's walk, move and draw read two cache lines.
+    bool visible_ = true;
+    bool hasChildren_ = false;  // !children_.empty(), kept where the walk reads it
+    mutable bool linearDirty_ = true;
+    uint8_t opacity_ = 255;
+    // The local transform's rotation and scale, cached (the translation follows the position).
+    struct Linear {
+        float a = 1, b = 0, c = 0, d = 1;
+    };
+    mutable Linear linear_;
+    Vec2 position_;
+    // Where the anchor lies in the node's own space (none when the anchor is ignored): what
+    // the translation subtracts, kept with anchor, size and ignoreAnchor_.
+    Vec2 anchorInPoints_;
+    Color3B color_;
+    bool cascadeOpacity_ = false;
+
     mutable std::vector<RefPtr<Node>> children_;
     Node* parent_ = nullptr;
     int z_ = 0;
     mutable bool childrenDirty_ = false;
-    bool visible_ = true;
     bool running_ = false;
     bool paused_ = false;
+    // Rarely read.
+    bool ignoreAnchor_ = false;
+    bool fillsCanvas_ = false;
+    bool deferred_ = false;
     // Both lists (this and the schedules) only grow during a walk (stopped entries stay until
     // its end).
     std::vector<RefPtr<Action>> actions_;
     std::unique_ptr<Extras> extras_;
+
     Vec2 anchor_;
     Size contentSize_;
     float scaleX_ = 1, scaleY_ = 1;
     float rotation_ = 0;
     int tag_ = kNoTag;
+    uint64_t arrival_ = 0;
 
-    // Where the drawing walk's block starts, for prefetching a node before it is drawn
-    // (kHotBytes from there cover the block and a sprite's drawing fields).
-    const char* hotBlock() const { return reinterpret_cast<const char*>(&transform_); }
-    static constexpr int kHotBytes = 128;
+    // Asks for the lines a visit reads: the first, and a subclass's drawing fields after Node.
     void prefetchForVisit() const;
     // Draws the children around this node's own drawing (those of z < 0 first); out of line, so
     // that a leaf's visit stays short.
     [[gnu::noinline]] void visitChildren(Renderer& r, const Affine& world, uint8_t shown,
                                          uint8_t toChildren);
-
-    // The local transform is cached: transformDirty_ when any of its inputs changed,
-    // linearDirty_ (rotation and scale, the part that needs sine and cosine) only when those did.
-    alignas(64) mutable Affine transform_;
-    Vec2 position_;
-    // Where the anchor lies in the node's own space (none when the anchor is ignored): what
-    // the translation subtracts, kept with anchor, size and ignoreAnchor_.
-    Vec2 anchorInPoints_;
-    mutable bool transformDirty_ = true;
-    mutable bool linearDirty_ = true;
-    bool cascadeOpacity_ = false;
-    uint8_t opacity_ = 255;
-    Color3B color_;
-    // Rarely read, in the room left on the block's line.
-    bool ignoreAnchor_ = false;
-    bool fillsCanvas_ = false;
-    bool deferred_ = false;
-    uint64_t arrival_ = 0;
 };
 
 }  // namespace px

@@ -56,8 +56,10 @@ class Ref {
         }
     }
 
-    int32_t refs_ = 0;
+    // The count last, so that a subclass's first small fields fill the room after it on the
+    // object's first cache line (nodes keep their drawing fields there).
     detail::WeakControl* weak_ = nullptr;
+    int32_t refs_ = 0;
 };
 
 // Owning smart pointer for Ref-derived objects.

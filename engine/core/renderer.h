@@ -82,7 +82,8 @@ class Renderer {
         const float maxY = hi(hi(p0.y, p1.y), hi(p2.y, p3.y));
         const bool outside = (maxX < cullBox_[0]) | (minX > cullBox_[2]) | (maxY < cullBox_[1]) |
                              (minY > cullBox_[3]);
-        culled_ += outside;
+        // A branch: most quads are kept, and the count then stays off their path.
+        if (outside) ++culled_;
         return outside;
     }
 #if defined(__SSE2__)
@@ -96,7 +97,7 @@ class Renderer {
         const __m128 out =
             _mm_or_ps(_mm_cmplt_ps(hi, box), _mm_cmpgt_ps(lo, _mm_movehl_ps(box, box)));
         const bool outside = (_mm_movemask_ps(out) & 3) != 0;
-        culled_ += outside;
+        if (outside) ++culled_;
         return outside;
     }
 #endif

@@ -2,8 +2,12 @@
 
 #include <cstddef>
 #include <cstring>
+#include <typeinfo>
 
 namespace px {
+
+// A sprite's drawing fields fill the one line after the node's (see Sprite's fields).
+static_assert(sizeof(Sprite) == sizeof(Node) + 64, "Sprite's drawing fields outgrew their line");
 
 // --- Scene, Layer, LayerColor ---------------------------------------------------------------
 
@@ -86,29 +90,27 @@ RefPtr<Sprite> Sprite::createWithSpriteFrame(SpriteFrame* frame) {
 RefPtr<Sprite> Sprite::createSolid(Size size, Color3B color) {
     auto s = make<Sprite>();
     s->setContentSize(size);
-    s->drawnSize_ = size;
+    s->rect_ = Rect(0, 0, size.width, size.height);
     s->setColor(color);
     return s;
 }
 
 void Sprite::setTexture(Texture* texture) {
-    uvForWidth_ = -1;
+    uvValid_ = false;
     texture_ = texture;
     frame_.reset();
     trimOffset_ = {};
     if (texture) {
         rect_ = Rect(0, 0, float(texture->width()), float(texture->height()));
-        drawnSize_ = texture->size();
         setContentSize(texture->size());
     } else {
         rect_ = {};
-        drawnSize_ = {};
         setContentSize({});
     }
 }
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
-    uvForWidth_ = -1;
+    uvValid_ = false;
     frame_ = frame;
     if (!frame) {
         setTexture(static_cast<Texture*>(nullptr));
@@ -116,7 +118,6 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     }
     texture_ = frame->texture();
     rect_ = frame->rect();
-    drawnSize_ = rect_.size;
     const Size& orig = frame->originalSize();
     // Frame offsets are measured y down from the top-left of the untrimmed picture.
     trimOffset_ = {frame->offset().x, orig.height - frame->offset().y - rect_.size.height};
@@ -131,10 +132,9 @@ RefPtr<SpriteFrame> Sprite::getDisplayFrame() const {
 
 void Sprite::setTextureRect(const Rect& rect) {
     frame_.reset();
-    uvForWidth_ = -1;
+    uvValid_ = false;
     rect_ = rect;
     trimOffset_ = {};
-    drawnSize_ = rect.size;
     setContentSize(rect.size);
 }
 
@@ -156,16 +156,31 @@ void Sprite::updateUv(int tw, int th) {
     uv_[1] = u1;
     uv_[2] = v0;
     uv_[3] = v1;
-    uvForWidth_ = tw;
-    uvForHeight_ = th;
+    uvForWidth_ = uint16_t(tw);
+    uvForHeight_ = uint16_t(th);
+    uvValid_ = tw <= 0xffff && th <= 0xffff;  // a larger size would not be told from another
+}
+
+void Sprite::visit(Renderer& r, const Affine& parentWorld, uint8_t parentOpacity) {
+    if (!isVisible()) return;
+    if (plain_ < 0) plain_ = typeid(*this) == typeid(Sprite);
+    if (!plain_ || hasChildren()) {
+        Node::visit(r, parentWorld, parentOpacity);
+        return;
+    }
+    drawQuad(r, parentWorld * nodeToParentTransform(), shownOpacity(getOpacity(), parentOpacity));
 }
 
 void Sprite::draw(Renderer& r, const Affine& world, uint8_t opacity) {
-    const float w = drawnSize_.width, h = drawnSize_.height;
+    drawQuad(r, world, opacity);
+}
+
+void Sprite::drawQuad(Renderer& r, const Affine& world, uint8_t opacity) {
+    const float w = rect_.size.width, h = rect_.size.height;
     if (opacity == 0 || w <= 0 || h <= 0) return;
     const Texture* tex = texture_.get();
     if (!tex) {
-        solidQuad(r, world * Affine{1, 0, 0, 1, trimOffset_.x, trimOffset_.y}, drawnSize_,
+        solidQuad(r, world * Affine{1, 0, 0, 1, trimOffset_.x, trimOffset_.y}, rect_.size,
                   getColor(), opacity);
         return;
     }
@@ -182,7 +197,7 @@ void Sprite::draw(Renderer& r, const Affine& world, uint8_t opacity) {
     const __m128 p01 = _mm_add_ps(p00, _mm_mul_ps(ab, _mm_setr_ps(0, 0, w, w)));
     const __m128 p23 = _mm_add_ps(p01, _mm_mul_ps(cd, _mm_set1_ps(h)));
     if (r.cullsQuad(p01, p23)) return;
-    if (tex->width() != uvForWidth_ || tex->height() != uvForHeight_)
+    if (!uvValid_ || tex->width() != uvForWidth_ || tex->height() != uvForHeight_)
         updateUv(tex->width(), tex->height());
     const Color3B c = getColor();
     const uint32_t rgba =
@@ -222,7 +237,7 @@ void Sprite::draw(Renderer& r, const Affine& world, uint8_t opacity) {
     const Vec2 p1{p0.x + ex.x, p0.y + ex.y}, p2{p0.x + ey.x, p0.y + ey.y};
     const Vec2 p3{p1.x + ey.x, p1.y + ey.y};
     if (r.cullsQuad(p0, p1, p2, p3)) return;
-    if (tex->width() != uvForWidth_ || tex->height() != uvForHeight_)
+    if (!uvValid_ || tex->width() != uvForWidth_ || tex->height() != uvForHeight_)
         updateUv(tex->width(), tex->height());
     const float u0 = uv_[0], u1 = uv_[1], v0 = uv_[2], v1 = uv_[3];
     const Color3B c = getColor();

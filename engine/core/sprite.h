@@ -58,36 +58,44 @@ class Sprite : public Node {
     const Rect& getTextureRect() const { return rect_; }
     void setFlippedX(bool f) {
         flipX_ = f;
-        uvForWidth_ = -1;
+        uvValid_ = false;
     }
     void setFlippedY(bool f) {
         flipY_ = f;
-        uvForWidth_ = -1;
+        uvValid_ = false;
     }
     void setBlendMode(BlendMode b) { blend_ = b; }
 
+    // A plain sprite without children draws from here, with no second virtual call; any other
+    // (a subclass, which may draw its own way, or a sprite with children) as every node does.
+    void visit(Renderer& r, const Affine& parentWorld, uint8_t parentOpacity) override;
     void draw(Renderer& r, const Affine& world, uint8_t opacity) override;
 
   private:
+    // draw()'s body, for visit() to call without a virtual call.
+    [[gnu::always_inline]] inline void drawQuad(Renderer& r, const Affine& world, uint8_t opacity);
     // Works out the texture coordinates of rect_ (flips applied) for a texture of this size.
     void updateUv(int textureWidth, int textureHeight);
     // Hands the quad with these corners (in Quad's order) to the renderer as a Quad: the way
     // for renderers without room to write into, and for pictures drawn in tiles.
     [[gnu::noinline]] void submitQuad(Renderer& r, const Vec2* corners, uint8_t opacity) const;
 
-    // What draw() reads, together: right after the node's drawing block, so that these share
-    // its two cache lines (see Node).
-    Size drawnSize_;
-    Vec2 trimOffset_;  // bottom-left of the drawn rectangle inside the content, y up
+    // What draw() reads, on the one cache line after the node's fields (see Node): with the
+    // node's first line, all a sprite's walk and draw read.
     RefPtr<Texture> texture_;
-    // rect_'s texture coordinates, kept while the texture's size is uvForWidth_ x uvForHeight_
-    // (-1: to be worked out again, after any change of texture, rectangle or flip).
-    float uv_[4] = {0, 1, 0, 1};  // u0, u1, v0, v1
-    int uvForWidth_ = -1, uvForHeight_ = -1;
-    BlendMode blend_ = BlendMode::Alpha;
-    bool flipX_ = false, flipY_ = false;
-    Rect rect_;  // texture pixels
     RefPtr<SpriteFrame> frame_;
+    Rect rect_;  // texture pixels; its size is the size drawn (a solid sprite's rectangle too)
+    // rect_'s texture coordinates, kept while uvValid_ and the texture's size is uvForWidth_ x
+    // uvForHeight_ (a texture too wide for the count is worked out at every draw).
+    float uv_[4] = {0, 1, 0, 1};  // u0, u1, v0, v1
+    Vec2 trimOffset_;             // bottom-left of the drawn rectangle inside the content, y up
+    uint16_t uvForWidth_ = 0, uvForHeight_ = 0;
+    BlendMode blend_ = BlendMode::Alpha;
+    bool flipX_ : 1 = false;
+    bool flipY_ : 1 = false;
+    bool uvValid_ : 1 = false;
+    // Whether this object is a Sprite and not a subclass: -1 until the first visit finds out.
+    int8_t plain_ = -1;
 };
 
 }  // namespace px
