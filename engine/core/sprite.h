@@ -81,8 +81,9 @@ class Sprite : public Node {
     [[gnu::noinline]] void submitQuad(Renderer& r, const Vec2* corners, uint8_t opacity) const;
 
     // What draw() reads, on the one cache line after the node's fields (see Node): with the
-    // node's first line, all a sprite's walk and draw read.
-    RefPtr<Texture> texture_;
+    // node's first line, all a sprite's walk and draw read. Aligned, or they would start in
+    // the room left at the end of the node's last line.
+    alignas(64) RefPtr<Texture> texture_;
     RefPtr<SpriteFrame> frame_;
     Rect rect_;  // texture pixels; its size is the size drawn (a solid sprite's rectangle too)
     // rect_'s texture coordinates, kept while uvValid_ and the texture's size is uvForWidth_ x
