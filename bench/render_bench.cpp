@@ -11,6 +11,8 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <pthread.h>
+#include <sched.h>
 #include <time.h>
 
 #include <algorithm>
@@ -418,16 +420,39 @@ void SamePicture(benchmark::State& state) {
 // The drawing pass on the CPU for sprites that all move every frame: the engine moves its nodes
 // and visits the scene (transforms made again, quads handed to the renderer), against a bare
 // loop that moves the same sprites and works out the same four corners into a vertex array.
-// Thread CPU time of the pass alone; the GL flush and the rasterising are left out.
+// Thread CPU time of the pass alone, on one core. Left out, as the floors have none of them:
+// the driver's frame set-up (binding the target, clearing it, the shader's state: setup_ms
+// gives it), the GL flush and the rasterising.
 double threadCpu() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
+// Keeps the calling thread on the core it runs on now, for one benchmark: a pass timed on one
+// core would otherwise find its nodes in another core's caches whenever the thread moved while
+// it waited for the GPU. Threads made before (the rasteriser's) keep their own affinity.
+class PinnedToThisCore {
+  public:
+    PinnedToThisCore() {
+        pthread_getaffinity_np(pthread_self(), sizeof before_, &before_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+    }
+    ~PinnedToThisCore() { pthread_setaffinity_np(pthread_self(), sizeof before_, &before_); }
+    PinnedToThisCore(const PinnedToThisCore&) = delete;
+    PinnedToThisCore& operator=(const PinnedToThisCore&) = delete;
+
+  private:
+    cpu_set_t before_;
+};
+
 void DrawPass(benchmark::State& state) {
     World& w = World::get();
     if (!ready(state, w)) return;
+    PinnedToThisCore pinned;
     auto plans = makeSprites(kAtlas, int(state.range(0)));
     auto scene = buildScene(w, plans);
     engineFrame(w, *scene);
@@ -444,20 +469,24 @@ void DrawPass(benchmark::State& state) {
         double rad = double(s.rotation) * M_PI / 180.0;
         turns.push_back({float(std::cos(rad)) * s.scale, float(std::sin(rad)) * s.scale});
     }
-    double engineTotal = 0, bareTotal = 0, cachedTotal = 0, moveTotal = 0;
-    std::vector<double> ratios;
+    double engineTotal = 0, bareTotal = 0, cachedTotal = 0, moveTotal = 0, setupTotal = 0;
+    std::vector<double> ratios, engineFrames;
     int frame = 0;
     for (auto _ : state) {
         ++frame;
         const float dx = float(frame % 7), dy = float(frame % 5);
-        double t0 = threadCpu();
+        const double t0 = threadCpu();
         for (size_t i = 0; i < sprites.size(); ++i)
             sprites[i]->setPosition(plans[i].x + dx, plans[i].y + dy);
-        moveTotal += threadCpu() - t0;  // the game's part: moving the nodes
+        const double moved = threadCpu();
         w.target->bind();
         w.renderer->beginFrame(px::fixedHeightFrame(kWidth, kHeight));
+        const double setUp = threadCpu();
         scene->visit(*w.renderer, px::Affine::identity(), 255);
-        double t1 = threadCpu();
+        const double visited = threadCpu();
+        const double pass = (moved - t0) + (visited - setUp);
+        moveTotal += moved - t0;  // the game's part: moving the nodes
+        setupTotal += setUp - moved;
         w.renderer->endFrame();
         w.target->unbind();
         glFinish();  // the floors below run, like the pass, with the rasteriser at rest
@@ -499,19 +528,23 @@ void DrawPass(benchmark::State& state) {
         double t3 = threadCpu();
         bareQuads([&](size_t i) { return turns[i]; });
         double t4 = threadCpu();
-        engineTotal += t1 - t0;
+        engineTotal += pass;
         bareTotal += t3 - t2;
         cachedTotal += t4 - t3;
-        ratios.push_back((t1 - t0) / std::max(t3 - t2, 1e-9));
-        state.SetIterationTime(t1 - t0);
+        ratios.push_back(pass / std::max(t3 - t2, 1e-9));
+        engineFrames.push_back(pass);
+        state.SetIterationTime(pass);
     }
     glFinish();
     if (ratios.empty()) return;
     std::sort(ratios.begin(), ratios.end());
     double n = double(ratios.size());
     state.counters["engine_ms"] = engineTotal / n * 1e3;
+    std::sort(engineFrames.begin(), engineFrames.end());
+    state.counters["engine_median_ms"] = engineFrames[engineFrames.size() / 2] * 1e3;
     state.counters["bare_ms"] = bareTotal / n * 1e3;
     state.counters["move_ms"] = moveTotal / n * 1e3;
+    state.counters["setup_ms"] = setupTotal / n * 1e3;
     state.counters["bare_turns_once_ms"] = cachedTotal / n * 1e3;
     state.counters["ratio"] = ratios[ratios.size() / 2];
     state.counters["draw_calls"] = w.renderer->drawCallsLastFrame();
