@@ -218,6 +218,16 @@ class alignas(64) Node : public Ref {
     void sortChildrenIfNeeded() const;
     // Whether the node has children, read from the walk's own cache line.
     bool hasChildren() const { return hasChildren_; }
+    // Whether the cached rotation and scale wait to be worked out again.
+    bool linearDirty() const { return linearDirty_; }
+    // The local transform's rotation and scale, cached (the translation follows the position):
+    // x' = a x + c y, y' = b x + d y. Read it when linearDirty() is false.
+    struct Linear {
+        float a = 1, b = 0, c = 0, d = 1;
+    };
+    const Linear& cachedLinear() const { return linear_; }
+    // Where the anchor lies in the node's own space (none when the anchor is ignored).
+    Vec2 anchorInPoints() const { return anchorInPoints_; }
     // The opacity a node of opacity `own` shows with under a parent that cascades `parent`.
     static uint8_t shownOpacity(uint8_t own, uint8_t parent) {
         return uint8_t((unsigned(own) * parent + 127) / 255);
@@ -270,10 +280,6 @@ class alignas(64) Node : public Ref {
     bool hasChildren_ = false;  // !children_.empty(), kept where the walk reads it
     mutable bool linearDirty_ = true;
     uint8_t opacity_ = 255;
-    // The local transform's rotation and scale, cached (the translation follows the position).
-    struct Linear {
-        float a = 1, b = 0, c = 0, d = 1;
-    };
     mutable Linear linear_;
     Vec2 position_;
     // Where the anchor lies in the node's own space (none when the anchor is ignored): what

@@ -61,8 +61,14 @@ class Renderer {
     // then). The room is valid until the next call on the renderer; cull first (cullsQuad),
     // since a reserved quad is always kept.
     QuadVertex* reserveQuad(const Texture* texture, BlendMode blend) {
-        if (texture == runTexture_ && blend == runBlend_ && runNext_ != runEnd_) return runNext_;
+        if (QuadVertex* room = roomInRun(texture, blend)) return room;
         return openRun(texture, blend);
+    }
+    // The same room when the open run has it, else nullptr (with no call: reserveQuad then
+    // opens a run or says to submit).
+    QuadVertex* roomInRun(const Texture* texture, BlendMode blend) const {
+        return texture == runTexture_ && blend == runBlend_ && runNext_ != runEnd_ ? runNext_
+                                                                                   : nullptr;
     }
     // Keeps the quad written into the last reserveQuad's room.
     void commitQuad() { runNext_ += 4; }

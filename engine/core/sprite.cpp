@@ -163,6 +163,44 @@ void Sprite::updateUv(int tw, int th) {
 
 void Sprite::visit(Renderer& r, const Affine& parentWorld, uint8_t parentOpacity) {
     if (!isVisible()) return;
+    if (plain_ != 1 || hasChildren() || linearDirty() || !texture_) {
+        visitOtherwise(r, parentWorld, parentOpacity);
+        return;
+    }
+#if defined(__SSE2__)
+    const uint8_t opacity = shownOpacity(getOpacity(), parentOpacity);
+    const float w = rect_.size.width, h = rect_.size.height;
+    if (opacity == 0 || w <= 0 || h <= 0) return;
+    // In the parent's space the quad's first corner is p = position + L (trimOffset - anchor)
+    // and its edges are ex = L (w, 0) and ey = L (0, h), L the node's rotation and scale; the
+    // parent's transform P takes them to the world, two at a time: v -> (a, b) v.x + (c, d) v.y.
+    const __m128 lin = _mm_loadu_ps(&cachedLinear().a);
+    const __m128 parent = _mm_loadu_ps(&parentWorld.a);
+    const __m128 ab = _mm_movelh_ps(parent, parent), cd = _mm_movehl_ps(parent, parent);
+    __m128 t = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&parentWorld.tx)));
+    t = _mm_movelh_ps(t, t);
+    const Vec2 anchor = anchorInPoints(), pos = getPosition();
+    const float qx = trimOffset_.x - anchor.x, qy = trimOffset_.y - anchor.y;
+    const __m128 lq = _mm_mul_ps(lin, _mm_setr_ps(qx, qx, qy, qy));
+    const __m128 local =
+        _mm_add_ps(_mm_add_ps(lq, _mm_movehl_ps(lq, lq)), _mm_setr_ps(pos.x, pos.y, 0, 0));
+    const __m128 edges = _mm_mul_ps(lin, _mm_setr_ps(w, w, h, h));  // ex, ey
+    const __m128 worldEdges =
+        _mm_add_ps(_mm_mul_ps(ab, _mm_shuffle_ps(edges, edges, _MM_SHUFFLE(2, 2, 0, 0))),
+                   _mm_mul_ps(cd, _mm_shuffle_ps(edges, edges, _MM_SHUFFLE(3, 3, 1, 1))));
+    const __m128 p00 = _mm_add_ps(
+        _mm_add_ps(_mm_mul_ps(ab, _mm_shuffle_ps(local, local, _MM_SHUFFLE(0, 0, 0, 0))),
+                   _mm_mul_ps(cd, _mm_shuffle_ps(local, local, _MM_SHUFFLE(1, 1, 1, 1)))),
+        t);
+    const __m128 p01 = _mm_add_ps(p00, _mm_movelh_ps(_mm_setzero_ps(), worldEdges));
+    const __m128 p23 = _mm_add_ps(p01, _mm_movehl_ps(worldEdges, worldEdges));
+    finishQuad(r, texture_.get(), p01, p23, opacity);
+#else
+    drawQuad(r, parentWorld * nodeToParentTransform(), shownOpacity(getOpacity(), parentOpacity));
+#endif
+}
+
+void Sprite::visitOtherwise(Renderer& r, const Affine& parentWorld, uint8_t parentOpacity) {
     if (plain_ < 0) plain_ = typeid(*this) == typeid(Sprite);
     if (!plain_ || hasChildren()) {
         Node::visit(r, parentWorld, parentOpacity);
@@ -196,12 +234,40 @@ void Sprite::drawQuad(Renderer& r, const Affine& world, uint8_t opacity) {
                                   t);
     const __m128 p01 = _mm_add_ps(p00, _mm_mul_ps(ab, _mm_setr_ps(0, 0, w, w)));
     const __m128 p23 = _mm_add_ps(p01, _mm_mul_ps(cd, _mm_set1_ps(h)));
+    finishQuad(r, tex, p01, p23, opacity);
+}
+
+void Sprite::finishQuad(Renderer& r, const Texture* tex, __m128 p01, __m128 p23, uint8_t opacity) {
     if (r.cullsQuad(p01, p23)) return;
-    if (!uvValid_ || tex->width() != uvForWidth_ || tex->height() != uvForHeight_)
-        updateUv(tex->width(), tex->height());
     const Color3B c = getColor();
     const uint32_t rgba =
         uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(opacity) << 24;
+    QuadVertex* out = r.roomInRun(tex, blend_);
+    if (!out || !uvValid_ || tex->width() != uvForWidth_ || tex->height() != uvForHeight_) {
+        drawOutOfRun(r, p01, p23, rgba);
+        return;
+    }
+    writeQuad(out, p01, p23, rgba);
+    r.commitQuad();
+}
+
+void Sprite::drawOutOfRun(Renderer& r, __m128 p01, __m128 p23, uint32_t rgba) {
+    const Texture* tex = texture_.get();
+    if (!uvValid_ || tex->width() != uvForWidth_ || tex->height() != uvForHeight_)
+        updateUv(tex->width(), tex->height());
+    if (QuadVertex* out = r.reserveQuad(tex, blend_)) {
+        writeQuad(out, p01, p23, rgba);
+        r.commitQuad();
+        return;
+    }
+    alignas(16) float xy[8];
+    _mm_store_ps(xy, p01);
+    _mm_store_ps(xy + 4, p23);
+    const Vec2 corners[4] = {{xy[0], xy[1]}, {xy[2], xy[3]}, {xy[4], xy[5]}, {xy[6], xy[7]}};
+    submitQuad(r, corners, uint8_t(rgba >> 24));
+}
+
+void Sprite::writeQuad(QuadVertex* out, __m128 p01, __m128 p23, uint32_t rgba) const {
     const __m128 uv = _mm_loadu_ps(uv_);
     // v grows downwards in the texture: the bottom of the quad samples the rectangle's bottom.
     const __m128 uvBottom = _mm_shuffle_ps(uv, uv, _MM_SHUFFLE(3, 1, 3, 0));  // u0 v1 u1 v1
@@ -210,25 +276,16 @@ void Sprite::drawQuad(Renderer& r, const Affine& world, uint8_t opacity) {
     const __m128 v1 = _mm_shuffle_ps(p01, uvBottom, _MM_SHUFFLE(3, 2, 3, 2));
     const __m128 v2 = _mm_movelh_ps(p23, uvTop);
     const __m128 v3 = _mm_shuffle_ps(p23, uvTop, _MM_SHUFFLE(3, 2, 3, 2));
-    if (QuadVertex* out = r.reserveQuad(tex, blend_)) {
-        static_assert(sizeof(QuadVertex) == 20 && offsetof(QuadVertex, r) == 16);
-        char* o = reinterpret_cast<char*>(out);
-        _mm_storeu_ps(reinterpret_cast<float*>(o), v0);
-        _mm_storeu_ps(reinterpret_cast<float*>(o + 20), v1);
-        _mm_storeu_ps(reinterpret_cast<float*>(o + 40), v2);
-        _mm_storeu_ps(reinterpret_cast<float*>(o + 60), v3);
-        std::memcpy(o + 16, &rgba, 4);
-        std::memcpy(o + 36, &rgba, 4);
-        std::memcpy(o + 56, &rgba, 4);
-        std::memcpy(o + 76, &rgba, 4);
-        r.commitQuad();
-        return;
-    }
-    alignas(16) float xy[8];
-    _mm_store_ps(xy, p01);
-    _mm_store_ps(xy + 4, p23);
-    const Vec2 corners[4] = {{xy[0], xy[1]}, {xy[2], xy[3]}, {xy[4], xy[5]}, {xy[6], xy[7]}};
-    submitQuad(r, corners, opacity);
+    static_assert(sizeof(QuadVertex) == 20 && offsetof(QuadVertex, r) == 16);
+    char* o = reinterpret_cast<char*>(out);
+    _mm_storeu_ps(reinterpret_cast<float*>(o), v0);
+    _mm_storeu_ps(reinterpret_cast<float*>(o + 20), v1);
+    _mm_storeu_ps(reinterpret_cast<float*>(o + 40), v2);
+    _mm_storeu_ps(reinterpret_cast<float*>(o + 60), v3);
+    std::memcpy(o + 16, &rgba, 4);
+    std::memcpy(o + 36, &rgba, 4);
+    std::memcpy(o + 56, &rgba, 4);
+    std::memcpy(o + 76, &rgba, 4);
 }
 #else
     // One corner and the two edges: the other corners are sums, not transforms.

@@ -72,10 +72,30 @@ class Sprite : public Node {
     void draw(Renderer& r, const Affine& world, uint8_t opacity) override;
 
   private:
+    // visit() for all but a plain sprite without children whose transform is up to date; out
+    // of line, so that the common visit makes no call.
+    [[gnu::noinline]] void visitOtherwise(Renderer& r, const Affine& parentWorld,
+                                          uint8_t parentOpacity);
+#if defined(__SSE2__)
+    // The end of a draw whose corners {p0, p1} and {p2, p3} are known: culling, then the quad
+    // into the open run's room, or out of line.
+    [[gnu::always_inline]] inline void finishQuad(Renderer& r, const Texture* tex, __m128 p01,
+                                                  __m128 p23, uint8_t opacity);
+#endif
     // draw()'s body, for visit() to call without a virtual call.
     [[gnu::always_inline]] inline void drawQuad(Renderer& r, const Affine& world, uint8_t opacity);
     // Works out the texture coordinates of rect_ (flips applied) for a texture of this size.
     void updateUv(int textureWidth, int textureHeight);
+#if defined(__SSE2__)
+    // The rest of a draw whose corners are known and kept, for a quad the open run has no room
+    // for or whose texture coordinates are to be worked out again: out of line, so that the
+    // common draw makes no call.
+    [[gnu::noinline]] void drawOutOfRun(Renderer& r, __m128 p01, __m128 p23, uint32_t rgba);
+    // Writes the quad's four vertices: corners {p0, p1} and {p2, p3}, rect_'s texture
+    // coordinates, one colour.
+    [[gnu::always_inline]] inline void writeQuad(QuadVertex* out, __m128 p01, __m128 p23,
+                                                 uint32_t rgba) const;
+#endif
     // Hands the quad with these corners (in Quad's order) to the renderer as a Quad: the way
     // for renderers without room to write into, and for pictures drawn in tiles.
     [[gnu::noinline]] void submitQuad(Renderer& r, const Vec2* corners, uint8_t opacity) const;
