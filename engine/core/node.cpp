@@ -563,9 +563,9 @@ const std::vector<KeyListenerPtr>& Node::keyListeners() const {
 // --- drawing --------------------------------------------------------------------------------
 
 namespace {
-// Asks for the next sibling's memory while this one draws: in a large flat layer each node is
-// otherwise a run of cache misses.
-constexpr size_t kAhead = 8;
+// Asks for a sibling's memory this many siblings before it is drawn: in a large flat layer each
+// node is otherwise a run of cache misses, and a sprite draws in less time than memory takes.
+constexpr size_t kAhead = 24;
 }  // namespace
 
 inline void Node::prefetchForVisit() const {
@@ -589,6 +589,7 @@ void Node::visitChildren(Renderer& r, const Affine& world, uint8_t shown, uint8_
     sortChildrenIfNeeded();
     const RefPtr<Node>* kids = children_.data();
     const size_t n = children_.size();
+    for (size_t j = 0; j < n && j < kAhead; ++j) kids[j]->prefetchForVisit();
     size_t i = 0;
     for (; i < n && kids[i]->z_ < 0; ++i) {
         if (i + kAhead < n) kids[i + kAhead]->prefetchForVisit();
