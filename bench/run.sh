@@ -94,6 +94,7 @@ row("engine and bare loop draw the same picture", "same", "same" if same and not
 d = runs.get("DrawPass/10000/manual_time")
 if d:
     row("drawing pass, 10000 moving sprites, ms of CPU", "<= 0.3", f"{d['engine_ms']:.3f}", d["engine_ms"] <= 0.3)
+    print(f"drawing pass: median frame; moving the nodes; the driver's frame set-up, not counted, ms (reference)\t-\t{d['engine_median_ms']:.3f}; {d['move_ms']:.3f}; {d['setup_ms']:.3f}\tref")
     row("drawing pass against the bare vertex loop, ratio", "<= 3", f"{d['ratio']:.2f}", d["ratio"] <= 3)
     # For reference: the same floor with each sprite's sine and cosine worked out once.
     once = d.get("bare_turns_once_ms")
