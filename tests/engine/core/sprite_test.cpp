@@ -4,18 +4,13 @@
 #include <vector>
 
 #include "engine/core/sprite.h"
+#include "tests/engine/recording_renderer.h"
 
 using namespace px;
 
 namespace {
 
-// Keeps every quad it is given (it has no room of its own, so sprites submit whole quads).
-struct Recording : Renderer {
-    std::vector<Quad> quads;
-    void beginFrame(const FrameSetup&) override { quads.clear(); }
-    void submit(const Quad& q) override { quads.push_back(q); }
-    void endFrame() override {}
-};
+using Recording = pxtest::RecordingRenderer;
 
 // A sprite subclass that draws its own way: the walk must call its draw, not the sprite's.
 struct OwnDrawing : Sprite {

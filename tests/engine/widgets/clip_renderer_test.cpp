@@ -6,17 +6,13 @@
 
 #include "engine/harness/harness.h"
 #include "engine/widgets/scroll_view.h"
+#include "tests/engine/recording_renderer.h"
 
 using namespace px;
 
 namespace {
 
-struct Recording : Renderer {
-    std::vector<Quad> quads;
-    void beginFrame(const FrameSetup&) override { quads.clear(); }
-    void submit(const Quad& q) override { quads.push_back(q); }
-    void endFrame() override {}
-};
+using Recording = pxtest::RecordingRenderer;
 
 // An axis-aligned quad over (x0, y0)..(x1, y1) with the usual texture corners.
 Quad box(float x0, float y0, float x1, float y1) {
