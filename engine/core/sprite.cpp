@@ -243,7 +243,7 @@ void Sprite::finishQuad(Renderer& r, const Texture* tex, __m128 p01, __m128 p23,
     const uint32_t rgba =
         uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(opacity) << 24;
     QuadVertex* out = r.roomInRun(tex, blend_);
-    if (!out || !uvValid_ || tex->width() != uvForWidth_ || tex->height() != uvForHeight_) {
+    if (!out || !uvFitsTexture(*tex)) {
         drawOutOfRun(r, p01, p23, rgba);
         return;
     }
@@ -253,8 +253,7 @@ void Sprite::finishQuad(Renderer& r, const Texture* tex, __m128 p01, __m128 p23,
 
 void Sprite::drawOutOfRun(Renderer& r, __m128 p01, __m128 p23, uint32_t rgba) {
     const Texture* tex = texture_.get();
-    if (!uvValid_ || tex->width() != uvForWidth_ || tex->height() != uvForHeight_)
-        updateUv(tex->width(), tex->height());
+    if (!uvFitsTexture(*tex)) updateUv(tex->width(), tex->height());
     if (QuadVertex* out = r.reserveQuad(tex, blend_)) {
         writeQuad(out, p01, p23, rgba);
         r.commitQuad();
@@ -294,8 +293,7 @@ void Sprite::writeQuad(QuadVertex* out, __m128 p01, __m128 p23, uint32_t rgba) c
     const Vec2 p1{p0.x + ex.x, p0.y + ex.y}, p2{p0.x + ey.x, p0.y + ey.y};
     const Vec2 p3{p1.x + ey.x, p1.y + ey.y};
     if (r.cullsQuad(p0, p1, p2, p3)) return;
-    if (!uvValid_ || tex->width() != uvForWidth_ || tex->height() != uvForHeight_)
-        updateUv(tex->width(), tex->height());
+    if (!uvFitsTexture(*tex)) updateUv(tex->width(), tex->height());
     const float u0 = uv_[0], u1 = uv_[1], v0 = uv_[2], v1 = uv_[3];
     const Color3B c = getColor();
     if (QuadVertex* out = r.reserveQuad(tex, blend_)) {

@@ -86,6 +86,10 @@ class Sprite : public Node {
     [[gnu::always_inline]] inline void drawQuad(Renderer& r, const Affine& world, uint8_t opacity);
     // Works out the texture coordinates of rect_ (flips applied) for a texture of this size.
     void updateUv(int textureWidth, int textureHeight);
+    // Whether the kept texture coordinates were worked out for this texture's size.
+    bool uvFitsTexture(const Texture& t) const {
+        return uvValid_ && t.width() == uvForWidth_ && t.height() == uvForHeight_;
+    }
 #if defined(__SSE2__)
     // The rest of a draw whose corners are known and kept, for a quad the open run has no room
     // for or whose texture coordinates are to be worked out again: out of line, so that the
